@@ -1,0 +1,37 @@
+# Host side: unit tests, fuzzers, tools and the QEMU boots.
+set(VELTO_TARGET_DIR ${CMAKE_BINARY_DIR}/target)
+include_directories(${CMAKE_SOURCE_DIR})
+
+find_package(GTest REQUIRED)
+find_package(PkgConfig REQUIRED)
+pkg_check_modules(LZMA REQUIRED IMPORTED_TARGET liblzma)
+find_library(VELTO_HOST_LIBFDT NAMES libfdt.a fdt REQUIRED)
+
+# Every host test runs under AddressSanitizer and UndefinedBehaviorSanitizer.
+add_library(host_sanitize INTERFACE)
+target_compile_options(host_sanitize INTERFACE
+  -fsanitize=address,undefined -fno-sanitize-recover=all -fno-omit-frame-pointer)
+target_link_options(host_sanitize INTERFACE -fsanitize=address,undefined)
+
+# The UEFI road's tests run as 32-bit code, so that pointers, UINTN and long
+# have the widths they have on the target. GoogleTest is built from Debian's
+# sources for that, and libfdt is Debian's i386 archive.
+add_library(host32 INTERFACE)
+target_compile_options(host32 INTERFACE -m32)
+target_link_options(host32 INTERFACE -m32)
+add_subdirectory(/usr/src/googletest/googletest ${CMAKE_BINARY_DIR}/gtest32 EXCLUDE_FROM_ALL)
+target_link_libraries(gtest PUBLIC host32)
+set(VELTO_HOST32_LIBFDT ${VELTO_DEPS_DIR}/i386/root/usr/lib/i386-linux-gnu/libfdt.a)
+
+# velto_add_test(NAME SOURCES... [LIBS ...] [HOST32]): a GoogleTest binary,
+# sanitized, registered with CTest.
+function(velto_add_test name)
+  cmake_parse_arguments(T "HOST32" "" "SOURCES;LIBS" ${ARGN})
+  add_executable(${name} ${T_SOURCES} ${T_UNPARSED_ARGUMENTS})
+  if(T_HOST32)
+    target_link_libraries(${name} PRIVATE ${T_LIBS} gtest_main gtest host_sanitize)
+  else()
+    target_link_libraries(${name} PRIVATE ${T_LIBS} GTest::gtest_main host_sanitize)
+  endif()
+  add_test(NAME ${name} COMMAND ${name})
+endfunction()
