@@ -35,3 +35,27 @@ function(velto_add_test name)
   endif()
   add_test(NAME ${name} COMMAND ${name})
 endfunction()
+
+# velto_add_fuzzer(name SOURCES ... [FLAGS ...] [SECONDS n]): a libFuzzer
+# target built with Debian's clang, and a short bounded run of it in CTest.
+# A longer run: build/<dir>/<name> -max_total_time=3600 (see README).
+function(velto_add_fuzzer name)
+  cmake_parse_arguments(F "" "SECONDS" "SOURCES;FLAGS" ${ARGN})
+  if(NOT F_SECONDS)
+    set(F_SECONDS 20)
+  endif()
+  set(sources)
+  foreach(src IN LISTS F_SOURCES)
+    get_filename_component(abs ${src} ABSOLUTE BASE_DIR ${CMAKE_CURRENT_SOURCE_DIR})
+    list(APPEND sources ${abs})
+  endforeach()
+  set(out ${CMAKE_CURRENT_BINARY_DIR}/${name})
+  add_custom_command(OUTPUT ${out}
+    COMMAND clang++ -std=gnu++17 -g -O1 -fsanitize=fuzzer,address,undefined
+            -I${CMAKE_SOURCE_DIR} ${F_FLAGS} ${sources} -MD -MF ${out}.d -o ${out}
+    DEPFILE ${out}.d
+    DEPENDS ${sources}
+    COMMENT "libFuzzer target ${name}")
+  add_custom_target(${name}_fuzzer ALL DEPENDS ${out})
+  add_test(NAME ${name} COMMAND ${out} -max_total_time=${F_SECONDS} -rss_limit_mb=2048)
+endfunction()
