@@ -1,1 +1,91 @@
-/* placeholder: replaced by the link layout */
+/*
+ * Link layout of the boot image. The image is linked at 0 and runs at any
+ * address: every offset here is at once a link address, a file offset and a
+ * PE relative virtual address.
+ */
+OUTPUT_FORMAT("elf32-littlearm")
+OUTPUT_ARCH(arm)
+ENTRY(legacy_entry)
+
+BOOT_STACK_SIZE = 0x1000;
+BOOT_HEAP_SIZE = 0x10000;
+TEXT_OFFSET = 0x8000;
+/* The kernel's own zero-initialised size, for the extension table; the image
+   builder passes the real value with --defsym. */
+PROVIDE(kernel_bss_size = 0);
+
+SECTIONS
+{
+  . = 0;
+  .head : { KEEP(*(.head)) }
+
+  . = 0x1000;
+  /*
+   * The entry code comes first, in a fixed order: self-relocation copies from
+   * the restart point on, the routines that still run from the old place
+   * during the copy must lie close behind common_boot_path, and the UEFI
+   * re-entry cleans one stretch from cache_op_dispatch to its own end.
+   * Gaps (the HYP vector tables are 32-byte aligned) are ARM no-ops.
+   */
+  .text : {
+    KEEP(*(.text.boot.0_legacy_entry))
+    KEEP(*(.text.boot.1_relocation_restart))
+    common_boot_path_section = .;
+    KEEP(*(.text.boot.2_common_boot_path))
+    cache_op_stretch_start = .;
+    KEEP(*(.text.boot.3_cache_dispatch))
+    KEEP(*(.text.boot.4_cache_disable))
+    KEEP(*(.text.boot.5_cache_clean))
+    relocation_live_code_end = .;
+    KEEP(*(.text.boot.6_kernel_handover))
+    KEEP(*(.text.boot.7_uefi_reentry))
+    KEEP(*(.text.boot.8_cache_enable))
+    KEEP(*(.text.boot.9_hyp_stub))
+    *(.text .text.*)
+    . = ALIGN(4);
+  } =0xe1a00000
+
+  .extension_table : ALIGN(4) { KEEP(*(.extension_table)) }
+  .rodata : { *(.rodata .rodata.*) }
+
+  /* The XZ stream and its size word, right behind the read-only data. */
+  .payload : ALIGN(1) {
+    payload_start = .;
+    KEEP(*(.payload))
+    payload_end = .;
+  }
+  size_word = payload_end - 4;
+
+  . = ALIGN(0x1000);
+  .data : {
+    got_start = .;
+    *(.got.plt) *(.got)
+    got_end = .;
+    *(.data .data.*)
+    . = ALIGN(0x200);
+  }
+  image_end = .;
+
+  .bss (NOLOAD) : ALIGN(8) {
+    bss_start = .;
+    *(.bss .bss.* COMMON)
+    . = ALIGN(8);
+    bss_end = .;
+  }
+  boot_stack_top = bss_end + BOOT_STACK_SIZE;
+  boot_heap_end = boot_stack_top + BOOT_HEAP_SIZE;
+
+  /* PE/COFF sizes derived from the layout. */
+  pe_text_size = ADDR(.data) - 0x1000;
+  pe_data_start = ADDR(.data);
+  pe_data_file_size = image_end - ADDR(.data);
+  pe_image_size = ALIGN(boot_stack_top, 0x200);
+  pe_data_virtual_size = pe_image_size - ADDR(.data);
+
+  /DISCARD/ : { *(.ARM.exidx*) *(.ARM.extab*) *(.comment) *(.note*) *(.init_array*) *(.fini_array*) }
+}
+
+ASSERT(legacy_entry == 0x1000, "legacy_entry must be the first code, at 0x1000")
+ASSERT(relocation_live_code_end <= common_boot_path + 0x802,
+       "code that runs from the old place during self-relocation must end within 0x802 bytes of common_boot_path")
+ASSERT(SIZEOF(.payload) > 4, "no payload")

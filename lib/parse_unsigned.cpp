@@ -1,5 +1,5 @@
 #include "lib/char_class.h"
-#include "lib/string_routines.h"
+#include "lib/parse_unsigned.h"
 
 namespace {
 

@@ -31,11 +31,6 @@ char *LIB_ROUTINE(strchr)(const char *s, int c);
 char *LIB_ROUTINE(strrchr)(const char *s, int c);
 char *LIB_ROUTINE(strstr)(const char *haystack, const char *needle);
 
-// Reads an unsigned number in `base` (0 picks 16 after "0x"/"0X" followed by
-// a hex digit, 8 after a leading '0', else 10). No blanks, no sign; the value
-// wraps modulo 2^64. `end`, when given, is set to the first unused byte.
-uint64_t parse_unsigned(const char *s, const char **end, unsigned base);
-
 // The C library's name for the same reader, which libfdt calls.
 unsigned long LIB_ROUTINE(strtoul)(const char *s, char **end, int base);
 

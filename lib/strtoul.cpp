@@ -1,4 +1,5 @@
 #include "lib/string_routines.h"
+#include "lib/parse_unsigned.h"
 
 // libfdt's only use of the C library's number reader: non-negative numbers
 // in unit addresses and paths.
