@@ -27,8 +27,10 @@ include_directories(AFTER ${VELTO_LIBFDT_ROOT}/include)
 # Code that runs before the address fix-up (the memory-start check, the UEFI
 # road) reaches everything relative to the program counter: position
 # independent, with every symbol hidden so that nothing goes through the GOT.
+# Its zero-initialised globals go to the writable data, since the bss holds
+# the decompression stage's globals only and is cleared after this code ran.
 add_library(target_pc_relative INTERFACE)
-target_compile_options(target_pc_relative INTERFACE -fPIE
+target_compile_options(target_pc_relative INTERFACE -fPIE -fno-zero-initialized-in-bss
   "$<$<COMPILE_LANGUAGE:C,CXX>:SHELL:-include ${CMAKE_SOURCE_DIR}/lib/pc_relative.h>")
 
 # The decompression stage reaches its globals through the global offset
@@ -46,6 +48,16 @@ function(velto_finish_boot_program)
   foreach(lib IN LISTS libs)
     target_sources(boot_program PRIVATE $<TARGET_OBJECTS:${lib}>)
   endforeach()
+  # The objects that must reach nothing through the GOT, for the build check.
+  set(pc_relative_objects)
+  foreach(lib IN LISTS libs)
+    get_target_property(deps ${lib} LINK_LIBRARIES)
+    if(deps AND "target_pc_relative" IN_LIST deps)
+      list(APPEND pc_relative_objects "$<TARGET_OBJECTS:${lib}>")
+    endif()
+  endforeach()
+  file(GENERATE OUTPUT ${CMAKE_BINARY_DIR}/pc-relative-objects.txt
+    CONTENT "$<JOIN:${pc_relative_objects},\n>\n")
   # What the image builder needs to link the program with a payload.
   file(GENERATE OUTPUT ${CMAKE_BINARY_DIR}/boot-link.cfg CONTENT
 "ld=${CMAKE_LINKER}

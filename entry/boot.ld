@@ -57,10 +57,19 @@ SECTIONS
   size_word = payload_end - 4;
 
   . = ALIGN(0x1000);
+  /*
+   * The global offset table opens the writable data; common_boot_path adds
+   * the load offset to every word from got_start to got_end. The three
+   * reserved words of .got.plt come after that range: the image has no
+   * dynamic linking, so they stay zero (the image builder checks that).
+   */
   .data : {
     got_start = .;
-    *(.got.plt) *(.got)
+    *(.got)
     got_end = .;
+    got_plt_start = .;
+    *(.got.plt)
+    got_plt_end = .;
     *(.data .data.*)
     . = ALIGN(0x200);
   }

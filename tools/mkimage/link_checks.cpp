@@ -17,35 +17,83 @@ const char *const expected_entries[] = {
     "machine_type",    "heap_start", "__stack_chk_guard",
 };
 
-}  // namespace
+// fixup_record's five link-time addresses, from which the load offset is
+// computed.
+constexpr uint32_t FIXUP_RECORD_SIZE = 5 * 4;
 
-void check_global_offset_table(const std::string &elf_path) {
-  Elf32File elf(elf_path);
-  const ElfSection *got = elf.section(".got");
-  if (!got) throw std::runtime_error("the image has no global offset table");
+uint32_t required_symbol(const Elf32File &elf, const std::string &name) {
+  auto value = elf.symbol_value(name);
+  if (!value) throw std::runtime_error("symbol missing from the image: " + name);
+  return *value;
+}
 
-  std::map<uint32_t, std::string> by_address;
-  for (const char *name : expected_entries) {
-    auto value = elf.symbol_value(name);
-    if (!value) throw std::runtime_error(std::string("symbol missing from the image: ") + name);
-    by_address[*value] = name;
+// The bytes of the linked image from address `start` to `end`, taken from
+// the allocated section that holds them.
+std::vector<uint8_t> image_bytes(const Elf32File &elf, uint32_t start, uint32_t end) {
+  for (const ElfSection &s : elf.sections()) {
+    if (!(s.flags & SHF_ALLOC_FLAG) || s.type == SHT_NOBITS_TYPE) continue;
+    if (start >= s.address && end <= s.address + s.size) {
+      std::vector<uint8_t> bytes = elf.contents(s);
+      return {bytes.begin() + (start - s.address), bytes.begin() + (end - s.address)};
+    }
   }
+  throw std::runtime_error("no section holds " + std::to_string(start) + ".." + std::to_string(end));
+}
 
-  std::vector<uint8_t> bytes = elf.contents(*got);
+uint32_t word_at(const std::vector<uint8_t> &bytes, size_t i) {
+  return bytes[i] | bytes[i + 1] << 8 | bytes[i + 2] << 16 | uint32_t(bytes[i + 3]) << 24;
+}
+
+void check_global_offset_table(const Elf32File &elf) {
+  std::map<uint32_t, std::string> by_address;
+  for (const char *name : expected_entries) by_address[required_symbol(elf, name)] = name;
+
+  uint32_t start = required_symbol(elf, "got_start"), end = required_symbol(elf, "got_end");
+  if (start != required_symbol(elf, "pe_data_start"))
+    throw std::runtime_error("the global offset table does not open the writable data");
+  std::vector<uint8_t> bytes = image_bytes(elf, start, end);
   std::set<std::string> seen;
   for (size_t i = 0; i + 4 <= bytes.size(); i += 4) {
-    uint32_t word = bytes[i] | bytes[i + 1] << 8 | bytes[i + 2] << 16 | uint32_t(bytes[i + 3]) << 24;
-    auto it = by_address.find(word);
+    auto it = by_address.find(word_at(bytes, i));
     if (it == by_address.end())
-      throw std::runtime_error("unexpected global offset table entry " + std::to_string(word));
+      throw std::runtime_error("unexpected global offset table entry " +
+                               std::to_string(word_at(bytes, i)));
     if (!seen.insert(it->second).second)
       throw std::runtime_error("global offset table holds " + it->second + " twice");
   }
-  if (seen.size() != std::size(expected_entries))
-    throw std::runtime_error("global offset table lacks some of the expected entries");
+  for (const char *name : expected_entries)
+    if (!seen.count(name))
+      throw std::runtime_error(std::string("global offset table lacks ") + name);
 
-  if (const ElfSection *plt_got = elf.section(".got.plt")) {
-    for (uint8_t b : elf.contents(*plt_got))
-      if (b) throw std::runtime_error(".got.plt holds entries; the image must have none");
+  uint32_t plt_start = required_symbol(elf, "got_plt_start");
+  for (uint8_t b : image_bytes(elf, plt_start, required_symbol(elf, "got_plt_end")))
+    if (b) throw std::runtime_error(".got.plt holds entries; the image must have none");
+}
+
+// Nothing relocates the image but the fix-up of the global offset table, so
+// no other word of code or data may hold a link-time address. The header and
+// the extension table hold offsets that only loaders read, and fixup_record
+// holds link-time addresses on purpose.
+void check_absolute_addresses(const Elf32File &elf) {
+  uint32_t got_start = required_symbol(elf, "got_start"), got_end = required_symbol(elf, "got_end");
+  uint32_t fixup = required_symbol(elf, "fixup_record");
+  for (const ElfRelocation &r : elf.relocations()) {
+    if (r.type != R_ARM_ABS32) continue;
+    const ElfSection &target = elf.sections().at(r.target_section);
+    if (!(target.flags & SHF_ALLOC_FLAG)) continue;
+    if (target.name == ".head" || target.name == ".extension_table") continue;
+    if (r.offset >= got_start && r.offset < got_end) continue;
+    if (r.offset >= fixup && r.offset < fixup + FIXUP_RECORD_SIZE) continue;
+    throw std::runtime_error("absolute address of " + r.symbol + " at " +
+                             std::to_string(r.offset) + " in " + target.name +
+                             " would not be relocated");
   }
+}
+
+}  // namespace
+
+void check_linked_image(const std::string &elf_path) {
+  Elf32File elf(elf_path);
+  check_global_offset_table(elf);
+  check_absolute_addresses(elf);
 }

@@ -127,7 +127,7 @@ int main(int argc, char **argv) {
                  "--no-undefined", "--defsym=kernel_bss_size=" + std::to_string(bss), "-o", elf,
                  "--whole-archive", config["program"], "--no-whole-archive",
                  (work / "payload.o").string(), config["libfdt"], config["libgcc"]});
-    check_global_offset_table(elf);
+    check_linked_image(elf);
     run_program({config["objcopy"], "-O", "binary", elf, out.string()});
     fs::remove_all(work);
   } catch (const std::exception &e) {
