@@ -42,11 +42,16 @@ SECTIONS
     KEEP(*(.text.boot.8_cache_enable))
     KEEP(*(.text.boot.9_hyp_stub))
     *(.text .text.*)
+    code_end = .;
     . = ALIGN(4);
   } =0xe1a00000
 
   .extension_table : ALIGN(4) { KEEP(*(.extension_table)) }
-  .rodata : { *(.rodata .rodata.*) }
+  .rodata : {
+    rodata_start = .;
+    *(.rodata .rodata.*)
+    rodata_end = .;
+  }
 
   /* The XZ stream and its size word, right behind the read-only data. */
   .payload : ALIGN(1) {

@@ -24,7 +24,7 @@ stack_guard_slot_set_runtime:
 	.global	stack_guard_slot_set_link
 	.type	stack_guard_slot_set_link, %function
 stack_guard_slot_set_link:
-	ldr	r2, guard_link_address
+	ldr	r2, stack_guard_link_address
 	.size	stack_guard_slot_set_link, . - stack_guard_slot_set_link
 
 /* r2 = value for the slot. */
@@ -42,7 +42,10 @@ guard_slot_offset:
 	.word	__stack_chk_guard(GOT)
 guard_distance:
 	.word	__stack_chk_guard - (.Lguard_base + 8)
-guard_link_address:
+	/* The one absolute address outside the GOT and fixup_record: it must
+	   stay the link-time value, whatever the load address. */
+	.global	stack_guard_link_address
+stack_guard_link_address:
 	.word	__stack_chk_guard
 
 /* The guard itself: a fixed canary, in the writable data. */

@@ -72,11 +72,12 @@ void check_global_offset_table(const Elf32File &elf) {
 
 // Nothing relocates the image but the fix-up of the global offset table, so
 // no other word of code or data may hold a link-time address. The header and
-// the extension table hold offsets that only loaders read, and fixup_record
-// holds link-time addresses on purpose.
+// the extension table hold offsets that only loaders read; fixup_record and
+// the stack guard's link address hold link-time addresses on purpose.
 void check_absolute_addresses(const Elf32File &elf) {
   uint32_t got_start = required_symbol(elf, "got_start"), got_end = required_symbol(elf, "got_end");
   uint32_t fixup = required_symbol(elf, "fixup_record");
+  uint32_t guard_link = required_symbol(elf, "stack_guard_link_address");
   for (const ElfRelocation &r : elf.relocations()) {
     if (r.type != R_ARM_ABS32) continue;
     const ElfSection &target = elf.sections().at(r.target_section);
@@ -84,6 +85,7 @@ void check_absolute_addresses(const Elf32File &elf) {
     if (target.name == ".head" || target.name == ".extension_table") continue;
     if (r.offset >= got_start && r.offset < got_end) continue;
     if (r.offset >= fixup && r.offset < fixup + FIXUP_RECORD_SIZE) continue;
+    if (r.offset == guard_link) continue;
     throw std::runtime_error("absolute address of " + r.symbol + " at " +
                              std::to_string(r.offset) + " in " + target.name +
                              " would not be relocated");
