@@ -4,11 +4,11 @@
 
 #include "uefi/efi/types.h"
 
-inline constexpr EFI_GUID EFI_GRAPHICS_OUTPUT_PROTOCOL_GUID = {
+constexpr EFI_GUID EFI_GRAPHICS_OUTPUT_PROTOCOL_GUID = {
     0x9042a9de, 0x23dc, 0x4a38, {0x96, 0xfb, 0x7a, 0xde, 0xd0, 0x80, 0x51, 0x6a}};
 
 // Put by the firmware on the handles of console-output devices.
-inline constexpr EFI_GUID EFI_CONSOLE_OUT_DEVICE_GUID = {
+constexpr EFI_GUID EFI_CONSOLE_OUT_DEVICE_GUID = {
     0xd3b36f2c, 0xd551, 0x11d4, {0x9a, 0x46, 0x00, 0x90, 0x27, 0x3f, 0xc1, 0x4d}};
 
 // The firmware's pixel formats. The protocol field is read as a signed

@@ -2,12 +2,13 @@
 // file-information record, in the layout of 32-bit Arm.
 #pragma once
 
+#include "uefi/efi/runtime_services.h"
 #include "uefi/efi/types.h"
 
-inline constexpr EFI_GUID EFI_SIMPLE_FILE_SYSTEM_PROTOCOL_GUID = {
+constexpr EFI_GUID EFI_SIMPLE_FILE_SYSTEM_PROTOCOL_GUID = {
     0x964e5b22, 0x6459, 0x11d2, {0x8e, 0x39, 0x00, 0xa0, 0xc9, 0x69, 0x72, 0x3b}};
 
-inline constexpr EFI_GUID EFI_FILE_INFO_ID = {
+constexpr EFI_GUID EFI_FILE_INFO_ID = {
     0x09576e92, 0x6d3f, 0x11d2, {0x8e, 0x39, 0x00, 0xa0, 0xc9, 0x69, 0x72, 0x3b}};
 
 constexpr UINT64 EFI_FILE_MODE_READ = 0x0000000000000001ull;
@@ -33,20 +34,6 @@ struct EFI_SIMPLE_FILE_SYSTEM_PROTOCOL {
   EFI_STATUS(EFIAPI *OpenVolume)(EFI_SIMPLE_FILE_SYSTEM_PROTOCOL *This, EFI_FILE_PROTOCOL **Root);
 };
 
-struct EFI_TIME {
-  UINT16 Year;
-  UINT8 Month;
-  UINT8 Day;
-  UINT8 Hour;
-  UINT8 Minute;
-  UINT8 Second;
-  UINT8 Pad1;
-  UINT32 Nanosecond;
-  INT16 TimeZone;
-  UINT8 Daylight;
-  UINT8 Pad2;
-};
-
 // The fixed part of the record; the NUL-terminated name follows it.
 struct EFI_FILE_INFO {
   UINT64 Size;
@@ -59,7 +46,6 @@ struct EFI_FILE_INFO {
   CHAR16 FileName[];
 };
 
-static_assert(sizeof(EFI_TIME) == 16, "EFI_TIME is 16 bytes");
 static_assert(offsetof(EFI_FILE_INFO, FileName) == 80, "the fixed part of EFI_FILE_INFO is 80 bytes");
 static_assert(sizeof(VOID *) != 4 || offsetof(EFI_FILE_PROTOCOL, GetInfo) == 8 + 7 * 4,
               "GetInfo is the eighth function");

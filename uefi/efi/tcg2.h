@@ -5,10 +5,10 @@
 
 #include "uefi/efi/types.h"
 
-inline constexpr EFI_GUID EFI_TCG2_PROTOCOL_GUID = {
+constexpr EFI_GUID EFI_TCG2_PROTOCOL_GUID = {
     0x607f766c, 0x7455, 0x42be, {0x93, 0x0b, 0xe4, 0xd7, 0x6d, 0xb2, 0x72, 0x0f}};
 
-inline constexpr EFI_GUID EFI_TCG2_FINAL_EVENTS_TABLE_GUID = {
+constexpr EFI_GUID EFI_TCG2_FINAL_EVENTS_TABLE_GUID = {
     0x1e2ed096, 0x30e2, 0x4254, {0xbd, 0x89, 0x86, 0x3b, 0xbe, 0xf8, 0x23, 0x25}};
 
 typedef UINT32 EFI_TCG2_EVENT_LOG_FORMAT;

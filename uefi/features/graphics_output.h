@@ -7,7 +7,7 @@
 #include "uefi/efi/simple_text_input.h"
 #include "uefi/efi/types.h"
 
-inline constexpr EFI_GUID VELTO_EFI_ARM_SCREEN_INFO_TABLE_GUID = {
+constexpr EFI_GUID VELTO_EFI_ARM_SCREEN_INFO_TABLE_GUID = {
     0xe03fc20a, 0x85dc, 0x406e, {0xb9, 0x0e, 0x4a, 0xb5, 0x02, 0x37, 0x1d, 0x95}};
 
 // The kernel's screen-information record, a configuration table. Fields sit

@@ -6,7 +6,7 @@
 
 struct EFI_LOADED_IMAGE_PROTOCOL;
 
-inline constexpr EFI_GUID VELTO_EFI_INITRD_MEDIA_GUID = {
+constexpr EFI_GUID VELTO_EFI_INITRD_MEDIA_GUID = {
     0x5568e427, 0x68fc, 0x4f3d, {0xac, 0x74, 0xca, 0x55, 0x52, 0x31, 0xcc, 0x68}};
 
 // Loads the RAM disk into EfiLoaderData pages below `hard_limit`.

@@ -4,7 +4,7 @@
 
 #include "uefi/efi/types.h"
 
-inline constexpr EFI_GUID VELTO_EFI_RANDOM_SEED_TABLE_GUID = {
+constexpr EFI_GUID VELTO_EFI_RANDOM_SEED_TABLE_GUID = {
     0x1ce1e5bc, 0x7ceb, 0x42f2, {0x81, 0xe5, 0x8a, 0xad, 0xf1, 0x80, 0xf5, 0x7b}};
 
 constexpr UINT32 RNG_SEED_FRESH_BYTES = 32;

@@ -4,7 +4,7 @@
 
 #include "uefi/efi/types.h"
 
-inline constexpr EFI_GUID VELTO_EFI_TPM_EVENT_LOG_GUID = {
+constexpr EFI_GUID VELTO_EFI_TPM_EVENT_LOG_GUID = {
     0xb7799cb0, 0xeca2, 0x4943, {0x96, 0x67, 0x1f, 0xae, 0x07, 0xb7, 0x47, 0xfa}};
 
 // TpmEventLogTable: log_size u32, final_events_size u32, log_format u8, then
