@@ -1,0 +1,10 @@
+// The test kernel's checks, in the order in which their fields appear in the
+// report line. To add one: write checks/<name>.cpp defining
+//   void check_<name>(ReportLine &report, const EntryState &state)
+// that appends its key=value fields, and add VELTO_KERNEL_CHECK(<name>)
+// here. Checks run on the kernel's stack with the MMU off; they may read any
+// memory but write none outside their own frame.
+VELTO_KERNEL_CHECK(entry_registers)
+VELTO_KERNEL_CHECK(processor_id)
+VELTO_KERNEL_CHECK(hyp_registers)
+VELTO_KERNEL_CHECK(image_checksum)
