@@ -64,7 +64,9 @@ struct xz_dec *xz_dec_init(enum xz_mode mode, uint32_t dict_max);
 // Decodes the stream that begins at in[in_pos] into out[out_pos...].
 // Returns XZ_STREAM_END with in_pos just past the stream footer (nothing
 // behind the footer is read) and out_pos past the last byte written.
-// Truncated input gives XZ_DATA_ERROR, too little output space XZ_BUF_ERROR.
+// Truncated input gives XZ_DATA_ERROR, too little output space XZ_BUF_ERROR;
+// after a failure in_pos and out_pos are as they were (the output bytes
+// before the failure point may have been written).
 // Never reads outside [in, in + in_size) or writes outside
 // [out, out + out_size). Every call starts from a fresh decoder state.
 enum xz_ret xz_dec_run(struct xz_dec *state, struct xz_buf *buffer);

@@ -1,0 +1,17 @@
+// CRC-32 as the XZ format uses it (reflected polynomial 0xEDB88320), over
+// the table that xz_crc32_init fills.
+#pragma once
+
+#include <stddef.h>
+#include <stdint.h>
+
+#include "xz/xz.h"
+
+// Continues a CRC-32 over size bytes; start a new one with crc 0.
+inline uint32_t crc32_update(uint32_t crc, const uint8_t *data, size_t size) {
+  crc = ~crc;
+  for (size_t i = 0; i < size; ++i) {
+    crc = xz_crc32_table[(crc ^ data[i]) & 0xff] ^ (crc >> 8);
+  }
+  return ~crc;
+}
