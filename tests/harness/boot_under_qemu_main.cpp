@@ -59,6 +59,9 @@ int main(int argc, char **argv) {
   }
   if (boot.kernel.empty()) usage("no image given");
   if (uefi && u_boot) usage("--uefi and --u-boot exclude each other");
+  // Both firmware builds are made for the virt board.
+  if ((uefi || u_boot) && boot.machine.board.compare(0, 4, "virt") != 0)
+    usage("--uefi and --u-boot need a virt machine");
   boot.uefi_firmware = uefi;
   if (u_boot) boot.bios = U_BOOT_QEMU_ARM;
 

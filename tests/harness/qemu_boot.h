@@ -114,8 +114,9 @@ struct HaltObservation {
   ProcessorState second;
   QemuRun run;
 
+  // Nothing moved between the two looks: not the PC, no register, no flag.
   bool stays_in_place() const {
-    return still_running && first.pc == second.pc && first.cpsr == second.cpsr;
+    return still_running && first.r == second.r && first.cpsr == second.cpsr;
   }
 };
 HaltObservation observe_halt(const QemuBoot &boot,
