@@ -6,6 +6,13 @@
 #include <stddef.h>
 #include <stdint.h>
 
+#if __STDC_HOSTED__ && !defined(VELTO_PREFIXED_LIB)
+// Host builds of the program's code use the host's C library under the same
+// names; only the routines' own tests build them, under a prefix.
+#include <stdlib.h>
+#include <string.h>
+#else
+
 #ifdef __cplusplus
 extern "C" {
 #endif
@@ -36,4 +43,6 @@ unsigned long LIB_ROUTINE(strtoul)(const char *s, char **end, int base);
 
 #ifdef __cplusplus
 }
+#endif
+
 #endif
