@@ -1,8 +1,10 @@
+#include <cstdio>
 #include <filesystem>
 #include <fstream>
 #include <iterator>
 #include <sstream>
 #include <stdexcept>
+#include <string>
 #include <thread>
 
 #include "tests/harness/monitor_connection.h"

@@ -12,26 +12,17 @@
 
 inline bool psr_mode_is(uint32_t psr, uint32_t mode) { return (psr & PSR_MODE_MASK) == mode; }
 
-inline uint32_t read_midr() {
-  uint32_t value;
-  asm volatile("mrc p15, 0, %0, c0, c0, 0" : "=r"(value));
-  return value;
-}
+// One CP15 register read: mrc p15, opc1, <value>, crn, crm, opc2.
+#define DEFINE_CP15_READ(name, opc1, crn, crm, opc2) \
+  inline uint32_t name() { \
+    uint32_t value; \
+    asm volatile("mrc p15, " #opc1 ", %0, " #crn ", " #crm ", " #opc2 : "=r"(value)); \
+    return value; \
+  }
 
-inline uint32_t read_sctlr() {
-  uint32_t value;
-  asm volatile("mrc p15, 0, %0, c1, c0, 0" : "=r"(value));
-  return value;
-}
+DEFINE_CP15_READ(read_midr, 0, c0, c0, 0)
+DEFINE_CP15_READ(read_sctlr, 0, c1, c0, 0)
+DEFINE_CP15_READ(read_hsctlr, 4, c1, c0, 0)
+DEFINE_CP15_READ(read_hvbar, 4, c12, c0, 0)
 
-inline uint32_t read_hsctlr() {
-  uint32_t value;
-  asm volatile("mrc p15, 4, %0, c1, c0, 0" : "=r"(value));
-  return value;
-}
-
-inline uint32_t read_hvbar() {
-  uint32_t value;
-  asm volatile("mrc p15, 4, %0, c12, c0, 0" : "=r"(value));
-  return value;
-}
+#undef DEFINE_CP15_READ
