@@ -94,7 +94,7 @@ enter_svc_mode:
 	msrne	cpsr_c, r0
 	movne	pc, r3
 	orr	r0, r0, #PSR_A_BIT
-	msr	spsr_hyp, r0
+	msr	spsr_cxsf, r0		@ SPSR_hyp: banked access is not allowed from HYP itself
 	msr	elr_hyp, r3
 	eret
 	.size	enter_svc_mode, . - enter_svc_mode
