@@ -1,7 +1,7 @@
 #include "entry/validate_memory_start.h"
 
 // libfdt's environment brings the string routines (lib/ on the target, the C
-// library on the host); strcmp comes from there.
+// library on the host); memcmp comes from there.
 #include <libfdt.h>
 
 namespace {
@@ -22,9 +22,18 @@ struct CellCounts {
 // byte by byte (an ARMv4 core rotates unaligned word loads).
 uint32_t read_cell(const uint8_t *cell) { return fdt32_ld(reinterpret_cast<const fdt32_t *>(cell)); }
 
+// Equal to "memory" as a NUL-terminated string, i.e. its 7 bytes with the
+// terminator. A damaged tree can place the value right at the blob's end,
+// so nothing past that end is read: too few bytes left means no match.
 bool is_memory_node(const void *tree, int node) {
-  const char *type = static_cast<const char *>(fdt_getprop(tree, node, "device_type", nullptr));
-  return type != nullptr && strcmp(type, "memory") == 0;
+  static constexpr char MEMORY_DEVICE_TYPE[] = "memory";
+  const auto *type = static_cast<const uint8_t *>(fdt_getprop(tree, node, "device_type", nullptr));
+  if (type == nullptr) {
+    return false;
+  }
+  const uint8_t *tree_end = static_cast<const uint8_t *>(tree) + fdt_totalsize(tree);
+  return static_cast<uint32_t>(tree_end - type) >= sizeof MEMORY_DEVICE_TYPE &&
+         memcmp(type, MEMORY_DEVICE_TYPE, sizeof MEMORY_DEVICE_TYPE) == 0;
 }
 
 // A node's bank list: the usable-memory property when there is one, else

@@ -49,6 +49,6 @@ Bytes build_tree(const TreeNode &root) {
   check(fdt_finish_reservemap(fdt), "fdt_finish_reservemap");
   write_node(fdt, root);
   check(fdt_finish(fdt), "fdt_finish");
-  scratch.resize(fdt_totalsize(fdt));
-  return scratch;
+  // A fresh vector holds exactly its bytes: no spare capacity behind them.
+  return Bytes(scratch.begin(), scratch.begin() + fdt_totalsize(fdt));
 }

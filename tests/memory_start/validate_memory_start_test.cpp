@@ -216,6 +216,20 @@ TEST(ValidateMemoryStart, KeepsTheGuessWhenTheBrokenStructureComesFirst) {
   EXPECT_EQ(validate_memory_start(0x40000000, blob.data()), 0x40000000u);
 }
 
+TEST(ValidateMemoryStart, ReadsNothingPastADeviceTypeAtTheBlobsEnd) {
+  // Header, an empty reservation map, the strings, then a structure block
+  // that stops right after the root's empty "device_type": the value lies at
+  // the very end of the blob, with no terminator left to read.
+  Bytes blob = cells({FDT_MAGIC, 88, 68, 56, 40, 17, 16, 0, 12, 20});
+  blob.resize(56, 0);
+  blob = concat(blob, text("device_type"));
+  blob = concat(blob, cells({FDT_BEGIN_NODE, 0, FDT_PROP, 0, 0}));
+  ASSERT_EQ(blob.size(), 88u);
+  const Bytes exact(blob.begin(), blob.end());  // no spare capacity behind it
+  ASSERT_EQ(fdt_check_header(exact.data()), 0);
+  EXPECT_EQ(validate_memory_start(0x40000000, exact.data()), 0x40000000u);
+}
+
 TEST(ReadRootCellCount, ReadsTheFirstCellOrDefaultsToOne) {
   Bytes blob = build_tree(root({{"#address-cells", cells({2, 7})}, {"#size-cells", raw({0, 0, 0})}}, {}));
   EXPECT_EQ(read_root_cell_count(blob.data(), "#address-cells"), 2u);
