@@ -29,7 +29,8 @@ std::vector<uint32_t> page_directory_from_runs(const std::vector<uint32_t> &runs
     uint32_t first = runs[i], count = runs[i + 1], value = runs[i + 2];
     if (first != entries.size() || count == 0 || count > PAGE_DIRECTORY_ENTRIES - first)
       throw std::runtime_error("page directory runs do not follow each other");
-    for (uint32_t k = 0; k < count; ++k) entries.push_back(value + (k << 20));
+    for (uint32_t k = 0; k < count; ++k, value += (value & 3) == 2 ? 1u << 20 : 0)
+      entries.push_back(value);
   }
   if (entries.size() != PAGE_DIRECTORY_ENTRIES)
     throw std::runtime_error("page directory runs cover " + std::to_string(entries.size()) +

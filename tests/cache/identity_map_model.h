@@ -18,7 +18,7 @@ std::vector<uint32_t> expected_page_directory(uint32_t kernel_address, uint32_t 
                                               uint32_t cacheable_attrs);
 
 // The test kernel reports a page directory as runs: (first index, count,
-// entry value of the first), each following entry of a run being the one
-// before plus 1 MiB. Throws std::runtime_error on runs that do not cover
+// entry value of the first); within a run each section descriptor (bits 1:0
+// = 0b10) is the one before plus 1 MiB and any other value repeats. Throws std::runtime_error on runs that do not cover
 // the 4096 entries exactly once, in order.
 std::vector<uint32_t> page_directory_from_runs(const std::vector<uint32_t> &runs);

@@ -96,6 +96,7 @@ TEST(IdentityMapModel, RunsRoundTrip) {
   std::vector<uint32_t> runs = {0, 0x400, 0xc12, 0x400, 0x100, 0x40000c1e, 0x500, 0xb00, 0x50000c12};
   std::vector<uint32_t> pd = page_directory_from_runs(runs);
   EXPECT_EQ(pd, expected_page_directory(0x40008000, 0x40010000, ATTRS_V4));
+  EXPECT_EQ(page_directory_from_runs({0, 4096, 0}), std::vector<uint32_t>(4096, 0));
   EXPECT_THROW(page_directory_from_runs({0, 0x400, 0xc12}), std::runtime_error);
   EXPECT_THROW(page_directory_from_runs({0, 0x400, 0xc12, 0x3ff, 0xc01, 0}), std::runtime_error);
 }
