@@ -121,7 +121,7 @@ xz_ret decode_block(xz_dec &s, InputCursor &in, uint8_t *out, size_t &out_pos, s
     return XZ_DATA_ERROR;
   }
   if (s.check_size != 0 &&
-      crc32_update(0, out + out_start, uncompressed_size) != load_le32(in.here())) {
+      crc32_long(out + out_start, uncompressed_size) != load_le32(in.here())) {
     return XZ_DATA_ERROR;
   }
   in.pos += s.check_size;

@@ -2,6 +2,68 @@
 
 uint32_t xz_crc32_table[256];
 
+namespace {
+
+constexpr uint32_t kPolynomial = 0xEDB88320u;
+// Polynomials are bit-reflected: the coefficient of x^k is bit 31 - k.
+constexpr uint32_t kOne = 1u << 31;
+constexpr uint32_t kXToThe8 = 1u << 23;
+constexpr size_t kLaneMinimum = 1024;
+
+// a * b modulo the CRC polynomial.
+uint32_t multiply(uint32_t a, uint32_t b) {
+  uint32_t product = 0;
+  for (uint32_t m = kOne; m != 0; m >>= 1) {
+    if (a & m) {
+      product ^= b;
+    }
+    b = (b & 1) ? (b >> 1) ^ kPolynomial : b >> 1;
+  }
+  return product;
+}
+
+// x^(8 * bytes) modulo the polynomial: appending that many bytes to a
+// message multiplies its CRC contribution by this.
+uint32_t byte_shift(size_t bytes) {
+  uint32_t result = kOne;
+  for (uint32_t square = kXToThe8; bytes != 0; bytes >>= 1, square = multiply(square, square)) {
+    if (bytes & 1) {
+      result = multiply(result, square);
+    }
+  }
+  return result;
+}
+
+// The CRC of A followed by B, from the CRCs of both and B's length.
+uint32_t crc32_join(uint32_t crc_a, uint32_t crc_b, size_t size_b) {
+  return multiply(byte_shift(size_b), crc_a) ^ crc_b;
+}
+
+} // namespace
+
+uint32_t crc32_long(const uint8_t *data, size_t size) {
+  size_t lane = size / 4;
+  if (lane < kLaneMinimum) {
+    return crc32_update(0, data, size);
+  }
+  const uint8_t *a = data;
+  const uint8_t *b = a + lane;
+  const uint8_t *c = b + lane;
+  const uint8_t *d = c + lane;
+  uint32_t ca = ~0u, cb = ~0u, cc = ~0u, cd = ~0u;
+  for (size_t i = 0; i < lane; ++i) {
+    ca = xz_crc32_table[(ca ^ a[i]) & 0xff] ^ (ca >> 8);
+    cb = xz_crc32_table[(cb ^ b[i]) & 0xff] ^ (cb >> 8);
+    cc = xz_crc32_table[(cc ^ c[i]) & 0xff] ^ (cc >> 8);
+    cd = xz_crc32_table[(cd ^ d[i]) & 0xff] ^ (cd >> 8);
+  }
+  size_t last = size - 3 * lane;
+  uint32_t crc_d = crc32_update(~cd, d + lane, last - lane);
+  uint32_t crc = crc32_join(~ca, ~cb, lane);
+  crc = crc32_join(crc, ~cc, lane);
+  return crc32_join(crc, crc_d, last);
+}
+
 void xz_crc32_init(void) {
   for (uint32_t i = 0; i < 256; ++i) {
     uint32_t r = i;

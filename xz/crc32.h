@@ -15,3 +15,7 @@ inline uint32_t crc32_update(uint32_t crc, const uint8_t *data, size_t size) {
   }
   return ~crc;
 }
+
+// The CRC-32 of a long stretch, such as a block's output: four lanes over
+// its quarters run side by side, then are joined.
+uint32_t crc32_long(const uint8_t *data, size_t size);

@@ -53,11 +53,33 @@ XZ_ALWAYS_INLINE uint32_t decode_matched_literal(RangeDecoder &rc, uint16_t *pro
   do {
     match_byte <<= 1;
     uint32_t match_bit = match_byte & offset;
-    uint32_t bit = rc.bit_select(probs[offset + match_bit + symbol]);
+    uint32_t bit = rc.bit(probs[offset + match_bit + symbol]);
     symbol = (symbol << 1) | bit;
     offset &= match_bit ^ (bit - 1);
   } while (symbol < 0x100);
   return symbol & 0xff;
+}
+
+// Copies count bytes from distance bytes back; the copy overlaps itself
+// when distance < count, which repeats the last distance bytes. slack is
+// how many bytes behind the copy belong to the chunk and are still to be
+// written, so they may be scribbled on.
+XZ_ALWAYS_INLINE void copy_match(uint8_t *to, size_t distance, size_t count, size_t slack) {
+  const uint8_t *from = to - distance;
+  constexpr size_t kStep = 16;
+  // Whole steps, each reading only bytes that earlier steps completed.
+  if (distance >= kStep && slack >= kStep) {
+    uint8_t *stop = to + count;
+    do {
+      __builtin_memcpy(to, from, kStep);
+      to += kStep;
+      from += kStep;
+    } while (to < stop);
+    return;
+  }
+  for (size_t i = 0; i < count; ++i) {
+    to[i] = from[i];
+  }
 }
 
 // Decodes symbols until dict[end] is reached or the input pointer reaches
@@ -150,11 +172,8 @@ XZ_ALWAYS_INLINE bool decode_symbols(const LzmaState &s, uint16_t *probs, Cursor
       break;
     }
     uint8_t *to = dict + pos;
-    const uint8_t *from = to - rep0 - 1;
     pos += count;
-    do {
-      *to++ = *from++;
-    } while (--count != 0);
+    copy_match(to, size_t{rep0} + 1, count, end - pos);
   }
 
   c.rc = rc;

@@ -26,42 +26,28 @@ struct RangeDecoder {
     }
   }
 
-  // For decisions that tend to repeat (match or literal, which repeat):
-  // a branch the processor can predict.
-  XZ_ALWAYS_INLINE bool bit(uint16_t &prob) {
+  // One bit. A branch rather than a select: the probabilities make most
+  // bits predictable, and measured on Arm code this is the faster form.
+  XZ_ALWAYS_INLINE uint32_t bit(uint16_t &prob) {
     normalize();
     uint32_t p = prob;
     uint32_t bound = (range >> kProbBits) * p;
     if (code < bound) {
       range = bound;
       prob = static_cast<uint16_t>(p + ((kProbOne - p) >> kMoveBits));
-      return false;
+      return 0;
     }
     range -= bound;
     code -= bound;
     prob = static_cast<uint16_t>(p - (p >> kMoveBits));
-    return true;
-  }
-
-  // For the bits of literals, lengths and distances, which do not predict:
-  // selects instead of branching.
-  XZ_ALWAYS_INLINE uint32_t bit_select(uint16_t &prob) {
-    normalize();
-    uint32_t p = prob;
-    uint32_t bound = (range >> kProbBits) * p;
-    uint32_t one = code >= bound;
-    uint32_t mask = 0u - one;
-    range = (bound & ~mask) | ((range - bound) & mask);
-    code -= bound & mask;
-    prob = static_cast<uint16_t>(one ? p - (p >> kMoveBits) : p + ((kProbOne - p) >> kMoveBits));
-    return one;
+    return 1;
   }
 
   // A bit tree of Bits levels, most significant bit first.
   template <unsigned Bits> XZ_ALWAYS_INLINE uint32_t tree(uint16_t *probs) {
     uint32_t node = 1;
     for (unsigned i = 0; i < Bits; ++i) {
-      node = (node << 1) | bit_select(probs[node]);
+      node = (node << 1) | bit(probs[node]);
     }
     return node - (1u << Bits);
   }
@@ -71,7 +57,7 @@ struct RangeDecoder {
     uint32_t node = 1;
     uint32_t value = 0;
     for (unsigned i = 0; i < bits; ++i) {
-      uint32_t b = bit_select(probs[node]);
+      uint32_t b = bit(probs[node]);
       node = (node << 1) | b;
       value |= b << i;
     }

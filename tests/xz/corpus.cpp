@@ -69,17 +69,18 @@ Bytes read_file(const std::string &path) {
   return Bytes((std::istreambuf_iterator<char>(file)), std::istreambuf_iterator<char>());
 }
 
-Bytes kernel_like(const Bytes &arm_code, size_t size) {
+Bytes kernel_like(const std::vector<Bytes> &code_pieces, size_t size) {
   Random r{17};
   Bytes out;
   uint32_t copy = 0;
   while (out.size() < size) {
     size_t start = out.size() & ~size_t{3};
     out.resize(start);
-    out.insert(out.end(), arm_code.begin(), arm_code.end());
-    // Vary the offsets of some BL instructions, as relinking would.
-    for (size_t i = start; i + 4 <= out.size(); i += 4) {
-      if (out[i + 3] == 0xeb && r.next() % 4 == 0) out[i] = static_cast<uint8_t>(out[i] + copy);
+    const Bytes &code = code_pieces[copy % code_pieces.size()];
+    out.insert(out.end(), code.begin(), code.end());
+    uint32_t round = copy / static_cast<uint32_t>(code_pieces.size());
+    for (size_t i = start; round != 0 && i + 4 <= out.size(); i += 4) {
+      if (out[i + 3] == 0xeb && r.next() % 4 == 0) out[i] = static_cast<uint8_t>(out[i] + round);
     }
     Bytes words = text(4096 + r.next() % 65536, copy);
     out.insert(out.end(), words.begin(), words.end());

@@ -19,6 +19,7 @@ Bytes long_runs();
 // the encoder emits matches of the longest length.
 Bytes long_matches(size_t size);
 Bytes read_file(const std::string &path);
-// Like a kernel image: Arm machine code (copies of arm_code, their branch
-// words varied a little from copy to copy) interleaved with text.
-Bytes kernel_like(const Bytes &arm_code, size_t size);
+// Like a kernel image: Arm machine code interleaved with text. The pieces
+// of code are used in turn; when they run out they are used again with
+// the offsets of some BL instructions varied, as relinking would.
+Bytes kernel_like(const std::vector<Bytes> &code_pieces, size_t size);

@@ -25,6 +25,14 @@ const Bytes &mixed_input() {
 }
 
 const Bytes &big_input() {
-  static const Bytes bytes = kernel_like(arm_runtime(), (16 << 20) + 12345);
+  // A random stretch seen again 16 MiB later: matches reach that far back.
+  static const Bytes bytes = [] {
+    Bytes far = random_bytes(3 << 20, 5);
+    Bytes b = far;
+    Bytes middle = kernel_like({arm_runtime(), arm_library()}, (13 << 20) + 12345);
+    b.insert(b.end(), middle.begin(), middle.end());
+    b.insert(b.end(), far.begin(), far.end());
+    return b;
+  }();
   return bytes;
 }

@@ -6,4 +6,5 @@
 const Bytes &arm_library();   // an armel libfdt.a: Arm machine code
 const Bytes &arm_runtime();   // the first MiB of arm-none-eabi libgcc.a
 const Bytes &mixed_input();   // text and Arm code, 640 KiB
-const Bytes &big_input();     // kernel-like, just over 16 MiB
+// Kernel-like code and text between two copies of a random stretch, 19 MiB.
+const Bytes &big_input();
