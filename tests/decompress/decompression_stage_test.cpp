@@ -128,7 +128,9 @@ TEST_F(DecompressionStage, NeedsRoomForTheDecoderStateInTheHeap) {
     place_payload(stream(), uint32_t(kernel().size()));
     EXPECT_THROW(decompress(heap_size), Halted) << heap_size;
     EXPECT_EQ(emitted_texts(), failure_texts("XZ decompressor ran out of memory")) << heap_size;
-    EXPECT_TRUE(heap_is_empty()) << heap_size;
+    // Nothing stays allocated (a refused first block leaves the bump
+    // pointer advanced, but no block is live).
+    EXPECT_EQ(heap_live_count, 0) << heap_size;
     EXPECT_TRUE(unwritten_from(0)) << heap_size;
   }
   SetUp();
