@@ -5,9 +5,9 @@
 namespace {
 
 // The failure text for the result of the single decoding call. XZ_OK cannot
-// end a single call that works, and the decoder is built without the
-// results for unknown checks and memory limits, so these and any unknown
-// value count as a decoder fault.
+// end a single call that works, and the results for unknown checks and
+// memory limits belong to modes that this stage does not use, so these and
+// any unknown value count as a decoder fault.
 const char *failure_text(int result) {
   switch (result) {
   case XZ_MEM_ERROR:
