@@ -26,11 +26,21 @@ std::vector<uint8_t> make_payload(const std::vector<uint8_t> &kernel) {
       {LZMA_FILTER_LZMA2, &lzma2},
       {LZMA_VLI_UNKNOWN, nullptr},
   };
+  // The stream encoder, not the buffer encoder: for input that does not
+  // compress, the latter falls back to stored chunks without the branch
+  // filter, and the payload must always carry the Arm filter chain.
+  lzma_stream stream = LZMA_STREAM_INIT;
+  if (lzma_stream_encoder(&stream, filters, LZMA_CHECK_CRC32) != LZMA_OK)
+    throw std::runtime_error("liblzma refused the Arm + LZMA2 filter chain");
   std::vector<uint8_t> out(lzma_stream_buffer_bound(kernel.size()) + 4);
-  size_t out_pos = 0;
-  lzma_ret ret = lzma_stream_buffer_encode(filters, LZMA_CHECK_CRC32, nullptr, kernel.data(),
-                                           kernel.size(), out.data(), &out_pos, out.size() - 4);
-  if (ret != LZMA_OK) throw std::runtime_error("XZ encoding failed: " + std::to_string(ret));
+  stream.next_in = kernel.data();
+  stream.avail_in = kernel.size();
+  stream.next_out = out.data();
+  stream.avail_out = out.size() - 4;
+  lzma_ret ret = lzma_code(&stream, LZMA_FINISH);
+  size_t out_pos = out.size() - 4 - stream.avail_out;
+  lzma_end(&stream);
+  if (ret != LZMA_STREAM_END) throw std::runtime_error("XZ encoding failed: " + std::to_string(ret));
 
   auto size = static_cast<uint32_t>(kernel.size());
   for (int i = 0; i < 4; ++i) out[out_pos++] = uint8_t(size >> (8 * i));

@@ -1,0 +1,48 @@
+#include "tests/image_layout/image_symbols.h"
+
+#include <spawn.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <sstream>
+#include <stdexcept>
+
+extern char **environ;
+
+bool run(const std::vector<std::string> &argv, std::string *output) {
+  int pipe_fds[2];
+  if (pipe(pipe_fds)) throw std::runtime_error("pipe failed");
+  posix_spawn_file_actions_t actions;
+  posix_spawn_file_actions_init(&actions);
+  posix_spawn_file_actions_adddup2(&actions, pipe_fds[1], 1);
+  posix_spawn_file_actions_addclose(&actions, pipe_fds[0]);
+  std::vector<char *> args;
+  for (const auto &a : argv) args.push_back(const_cast<char *>(a.c_str()));
+  args.push_back(nullptr);
+  pid_t pid;
+  int err = posix_spawnp(&pid, args[0], &actions, nullptr, args.data(), environ);
+  posix_spawn_file_actions_destroy(&actions);
+  close(pipe_fds[1]);
+  std::string text;
+  char buffer[4096];
+  for (ssize_t n; (n = read(pipe_fds[0], buffer, sizeof buffer)) > 0;) text.append(buffer, n);
+  close(pipe_fds[0]);
+  if (err) return false;
+  int status;
+  waitpid(pid, &status, 0);
+  if (output) *output = text;
+  return WIFEXITED(status) && WEXITSTATUS(status) == 0;
+}
+
+std::map<std::string, uint32_t> read_symbols(const std::string &elf_path) {
+  std::string listing;
+  if (!run({ARM_NM, elf_path}, &listing)) throw std::runtime_error("nm failed on " + elf_path);
+  std::map<std::string, uint32_t> symbols;
+  std::istringstream lines(listing);
+  for (std::string line; std::getline(lines, line);) {
+    std::istringstream fields(line);
+    std::string value, kind, name;
+    if (fields >> value >> kind >> name) symbols[name] = static_cast<uint32_t>(std::stoul(value, nullptr, 16));
+  }
+  return symbols;
+}

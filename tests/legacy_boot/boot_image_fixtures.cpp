@@ -1,0 +1,133 @@
+#include "tests/legacy_boot/boot_image_fixtures.h"
+
+#include <fcntl.h>
+#include <spawn.h>
+#include <sys/wait.h>
+
+#include <cctype>
+#include <filesystem>
+#include <fstream>
+#include <iterator>
+#include <sstream>
+#include <stdexcept>
+
+#include "tools/test_kernel_size/test_kernel_image.h"
+
+extern char **environ;
+
+namespace fs = std::filesystem;
+
+namespace {
+
+std::string fixture_path(const std::string &name) {
+  fs::create_directories(FIXTURE_DIR);
+  return std::string(FIXTURE_DIR) + "/" + name;
+}
+
+void write_bytes(const std::string &path, const std::vector<uint8_t> &bytes) {
+  std::ofstream out(path, std::ios::binary);
+  out.write(reinterpret_cast<const char *>(bytes.data()), std::streamsize(bytes.size()));
+  if (!out) throw std::runtime_error("cannot write " + path);
+}
+
+// Runs a program from a fixed argument vector; its standard output is
+// returned, and a failing exit throws.
+std::string run(const std::vector<std::string> &argv) {
+  std::string output_file = fixture_path("last-command-output");
+  posix_spawn_file_actions_t actions;
+  posix_spawn_file_actions_init(&actions);
+  posix_spawn_file_actions_addopen(&actions, 1, output_file.c_str(), O_WRONLY | O_CREAT | O_TRUNC,
+                                   0644);
+  std::vector<char *> args;
+  for (const auto &a : argv) args.push_back(const_cast<char *>(a.c_str()));
+  args.push_back(nullptr);
+  pid_t pid;
+  int err = posix_spawnp(&pid, args[0], &actions, nullptr, args.data(), environ);
+  posix_spawn_file_actions_destroy(&actions);
+  if (err) throw std::runtime_error("cannot start " + argv[0]);
+  int status = 0;
+  waitpid(pid, &status, 0);
+  std::ifstream in(output_file);
+  std::string output{std::istreambuf_iterator<char>(in), {}};
+  if (!WIFEXITED(status) || WEXITSTATUS(status) != 0)
+    throw std::runtime_error(argv[0] + " failed: " + output);
+  return output;
+}
+
+std::string key_for(uint32_t size, const std::vector<std::string> &options) {
+  std::string key = "kernel-" + std::to_string(size);
+  for (const auto &o : options)
+    for (char c : o) key += std::isalnum(static_cast<unsigned char>(c)) ? c : '_';
+  return key;
+}
+
+}  // namespace
+
+std::vector<uint8_t> read_bytes(const std::string &path) {
+  std::ifstream in(path, std::ios::binary);
+  if (!in) throw std::runtime_error("cannot read " + path);
+  return {std::istreambuf_iterator<char>(in), {}};
+}
+
+std::string test_kernel_file(uint32_t size) {
+  if (size == 0) return TEST_KERNEL;
+  std::string path = fixture_path("test-kernel-" + std::to_string(size) + ".bin");
+  if (!fs::exists(path)) write_bytes(path, size_test_kernel(read_bytes(TEST_KERNEL), size));
+  return path;
+}
+
+std::string boot_image_of_test_kernel(uint32_t size, const std::vector<std::string> &options) {
+  std::string path = fixture_path(key_for(size, options) + ".img");
+  if (fs::exists(path)) return path;
+  std::vector<std::string> argv = {MKIMAGE, "--kernel", test_kernel_file(size)};
+  argv.insert(argv.end(), options.begin(), options.end());
+  argv.insert(argv.end(), {"--output", path + ".tmp"});
+  run(argv);
+  fs::rename(path + ".tmp.elf", path + ".elf");
+  fs::rename(path + ".tmp", path);
+  return path;
+}
+
+std::string corrupted_copy(const std::string &image, uint32_t offset, const std::string &name) {
+  auto bytes = read_bytes(image);
+  bytes.at(offset) ^= 0xff;
+  std::string path = fixture_path(name);
+  write_bytes(path, bytes);
+  return path;
+}
+
+std::map<std::string, uint32_t> image_symbols(const std::string &image) {
+  std::istringstream lines(run({"arm-none-eabi-nm", image + ".elf"}));
+  std::map<std::string, uint32_t> symbols;
+  for (std::string line; std::getline(lines, line);) {
+    std::istringstream fields(line);
+    std::string value, kind, name;
+    if (fields >> value >> kind >> name)
+      symbols[name] = static_cast<uint32_t>(std::stoul(value, nullptr, 16));
+  }
+  return symbols;
+}
+
+std::string compile_device_tree(const std::string &source, const std::string &name) {
+  std::string dts = fixture_path(name + ".dts"), dtb = fixture_path(name + ".dtb");
+  std::ofstream(dts) << source;
+  run({DTC, "-I", "dts", "-O", "dtb", "-o", dtb, dts});
+  return dtb;
+}
+
+std::string trampoline(uint32_t machine, uint32_t boot_data, uint32_t entry,
+                       const std::string &name) {
+  const uint32_t words[] = {
+      0xe3a00000,  // mov r0, #0
+      0xe59f1004,  // ldr r1, [pc, #4]   (machine)
+      0xe59f2004,  // ldr r2, [pc, #4]   (boot data)
+      0xe59ff004,  // ldr pc, [pc, #4]   (entry)
+      machine, boot_data, entry,
+  };
+  std::vector<uint8_t> bytes;
+  for (uint32_t w : words)
+    for (int i = 0; i < 4; ++i) bytes.push_back(static_cast<uint8_t>(w >> (8 * i)));
+  std::string path = fixture_path(name + ".bin");
+  write_bytes(path, bytes);
+  return path;
+}

@@ -1,0 +1,34 @@
+// Files that the boot tests start QEMU with: boot images of the test kernel
+// at chosen sizes, device trees compiled from source text, and a small
+// trampoline that enters an image with chosen r1 and r2, as a boot loader
+// would, when QEMU's own loader must stay out of the way.
+#pragma once
+
+#include <cstdint>
+#include <map>
+#include <string>
+#include <vector>
+
+// The test kernel padded to `size` bytes (0: as built), in a boot image.
+// Images are built once per size and options and kept for the test run.
+std::string boot_image_of_test_kernel(uint32_t size = 0,
+                                      const std::vector<std::string> &mkimage_options = {});
+
+// The test kernel itself at `size` bytes (0: as built).
+std::string test_kernel_file(uint32_t size = 0);
+
+// A copy of `image` with the byte at `offset` inverted.
+std::string corrupted_copy(const std::string &image, uint32_t offset, const std::string &name);
+
+// The linked image's symbol values, read from its ELF beside it.
+std::map<std::string, uint32_t> image_symbols(const std::string &image);
+
+// Compiles device-tree source text with dtc; returns the blob's path.
+std::string compile_device_tree(const std::string &source, const std::string &name);
+
+// Code that sets r0 = 0, r1 = `machine`, r2 = `boot_data` and jumps to
+// `entry`, to be placed with QEMU's generic loader.
+std::string trampoline(uint32_t machine, uint32_t boot_data, uint32_t entry,
+                       const std::string &name);
+
+std::vector<uint8_t> read_bytes(const std::string &path);

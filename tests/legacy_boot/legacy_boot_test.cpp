@@ -1,0 +1,124 @@
+// The boot image started by QEMU's own loader, as a boot loader starts it:
+// at offset 0 with the machine type in r1 and an ATAG list or device tree in
+// r2, with kernels small enough to be written below the running image and
+// large enough that the image must first move itself out of the way.
+#include <gtest/gtest.h>
+
+#include "tests/harness/qemu_boot.h"
+#include "tests/legacy_boot/boot_image_fixtures.h"
+#include "tests/legacy_boot/kernel_entry_checks.h"
+
+namespace {
+
+constexpr uint32_t TEXT_OFFSET = 0x8000;
+constexpr uint32_t LARGE_KERNEL = 4u << 20;
+constexpr uint32_t VIRT_TREE = 0x48000000;  // where QEMU puts its tree for 256 MiB
+constexpr uint32_t VERSATILE_MACHINE = 0x183, VERSATILE_ATAGS = 0x100;
+
+struct SizeCase {
+  const char *name;
+  uint32_t kernel_size;  // 0: the test kernel as built
+  bool relocates;
+};
+
+const SizeCase kSizes[] = {{"small", 0, false}, {"large", LARGE_KERNEL, true}};
+
+class LegacyBoot : public ::testing::TestWithParam<SizeCase> {
+ protected:
+  std::string image() { return boot_image_of_test_kernel(GetParam().kernel_size); }
+
+  // Checks that the case's kernel really does (or does not) overlap the
+  // running code, so that both paths of the self-relocation are taken.
+  void expect_relocation_path(const std::string &img, uint32_t load, uint32_t entry) {
+    uint32_t kernel_end = entry + static_cast<uint32_t>(
+                                      read_bytes(test_kernel_file(GetParam().kernel_size)).size());
+    bool overlaps = kernel_end > load + image_symbols(img).at("common_boot_path");
+    ASSERT_EQ(overlaps, GetParam().relocates);
+  }
+};
+
+TEST_P(LegacyBoot, VirtWithQemusDeviceTree) {
+  QemuBoot boot;
+  boot.kernel = image();
+  uint32_t entry = boot.machine.ram_start + TEXT_OFFSET;
+  expect_relocation_path(boot.kernel, qemu_kernel_address(boot.machine), entry);
+  QemuRun run = boot_under_qemu(boot);
+  ASSERT_TRUE(run.reported()) << run.describe();
+  expect_svc_entry(*run.report, {0xffffffff, VIRT_TREE, entry});
+}
+
+TEST_P(LegacyBoot, VersatileWithAtagList) {
+  QemuBoot boot;
+  boot.machine = machine_versatilepb();
+  boot.kernel = image();
+  uint32_t entry = boot.machine.ram_start + TEXT_OFFSET;
+  expect_relocation_path(boot.kernel, qemu_kernel_address(boot.machine), entry);
+  QemuRun run = boot_under_qemu(boot);
+  ASSERT_TRUE(run.reported()) << run.describe();
+  expect_svc_entry(*run.report, {VERSATILE_MACHINE, VERSATILE_ATAGS, entry});
+}
+
+TEST_P(LegacyBoot, VersatileWithDeviceTree) {
+  QemuBoot boot;
+  boot.machine = machine_versatilepb();
+  boot.kernel = image();
+  boot.dtb = compile_device_tree(
+      "/dts-v1/; / { #address-cells = <1>; #size-cells = <1>; model = \"velto-test\";"
+      " memory { device_type = \"memory\"; reg = <0x0 0x8000000>; }; };",
+      "versatile");
+  uint32_t entry = boot.machine.ram_start + TEXT_OFFSET;
+  QemuRun run = boot_under_qemu(boot);
+  ASSERT_TRUE(run.reported()) << run.describe();
+  const KernelReport &report = *run.report;
+  EXPECT_NE(report.number("r2"), VERSATILE_ATAGS);
+  EXPECT_EQ(report.number("boot_data_word"), 0xd00dfeedu) << "r2 points at the tree";
+  expect_svc_entry(report, {VERSATILE_MACHINE, report.number("r2"), entry});
+}
+
+TEST_P(LegacyBoot, HypModeBootEntersTheKernelInHypMode) {
+  QemuBoot boot;
+  boot.machine = machine_virt_hyp();
+  boot.kernel = image();
+  QemuRun run = boot_under_qemu(boot);
+  ASSERT_TRUE(run.reported()) << run.describe();
+  const KernelReport &report = *run.report;
+  EXPECT_EQ(report.number("r0"), 0u);
+  EXPECT_EQ(report.number("r1"), 0xffffffffu);
+  EXPECT_EQ(report.number("r2"), VIRT_TREE);
+  EXPECT_EQ(report.number("entry"), boot.machine.ram_start + TEXT_OFFSET);
+  EXPECT_EQ(report.number("cpsr") & PSR_MODE_MASK, PSR_MODE_HYP);
+  EXPECT_EQ(report.number("cpsr") & PSR_THUMB, 0u);
+  EXPECT_EQ(report.number("hsctlr") & (SCTLR_M | SCTLR_C), 0u) << "HYP MMU and data cache off";
+  EXPECT_EQ(report.number("hvbar") % 32, 0u);
+  EXPECT_EQ(report.fields.at("checksum"), "ok");
+
+  // HVBAR names the kernel-entry vector table: its eight words as built.
+  auto bytes = read_bytes(boot.kernel);
+  uint32_t table = image_symbols(boot.kernel).at("kernel_entry_hyp_vectors");
+  std::vector<uint32_t> expected;
+  for (uint32_t i = 0; i < 8; ++i) {
+    uint32_t off = table + 4 * i;
+    expected.push_back(bytes[off] | bytes[off + 1] << 8 | bytes[off + 2] << 16 |
+                       uint32_t(bytes[off + 3]) << 24);
+  }
+  EXPECT_EQ(report.numbers("hvbar_table"), expected);
+}
+
+INSTANTIATE_TEST_SUITE_P(KernelSizes, LegacyBoot, ::testing::ValuesIn(kSizes),
+                         [](const auto &info) { return std::string(info.param.name); });
+
+// A damaged payload must stop the boot: no kernel runs and the processor
+// loops in place.
+TEST(LegacyBootFailure, CorruptPayloadHaltsInPlace) {
+  std::string image = boot_image_of_test_kernel();
+  auto symbols = image_symbols(image);
+  uint32_t middle = (symbols.at("payload_start") + symbols.at("payload_end")) / 2;
+  QemuBoot boot;
+  boot.kernel = corrupted_copy(image, middle, "corrupt-payload.img");
+  boot.time_limit = std::chrono::milliseconds(8000);
+  HaltObservation halt = observe_halt(boot);
+  EXPECT_FALSE(halt.run.report.has_value()) << halt.run.describe();
+  EXPECT_TRUE(halt.stays_in_place()) << std::hex << halt.first.pc << " " << halt.second.pc;
+}
+
+}  // namespace
