@@ -8,7 +8,9 @@ OUTPUT_ARCH(arm)
 ENTRY(legacy_entry)
 
 BOOT_STACK_SIZE = 0x1000;
-BOOT_HEAP_SIZE = 0x10000;
+/* The image builder can link a smaller heap into a test image, to show the
+   failure when the decoder's state does not fit. */
+BOOT_HEAP_SIZE = DEFINED(test_boot_heap_size) ? test_boot_heap_size : 0x10000;
 TEXT_OFFSET = 0x8000;
 /* The kernel's own zero-initialised size, for the extension table; the image
    builder passes the real value with --defsym. */

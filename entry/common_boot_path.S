@@ -45,7 +45,9 @@ common_boot_path:
 
 	mov	r0, r4
 	mov	r1, sp
-	add	r2, sp, #BOOT_HEAP_SIZE
+	ldr	r2, heap_end_distance
+.Lheap_end_base:
+	add	r2, pc, r2		@ sp + BOOT_HEAP_SIZE, as linked
 	mov	r3, r7
 	bl	decompress_kernel_image		@ returns only on success
 
@@ -84,6 +86,8 @@ common_boot_path:
 
 size_word_distance:
 	.word	size_word - (.Lsize_base + 8)
+heap_end_distance:
+	.word	boot_heap_end - (.Lheap_end_base + 8)
 hyp_vectors_distance:
 	.word	kernel_entry_hyp_vectors - (.Lvectors_base + 8)
 

@@ -121,4 +121,30 @@ TEST(LegacyBootFailure, CorruptPayloadHaltsInPlace) {
   EXPECT_TRUE(halt.stays_in_place()) << std::hex << halt.first.pc << " " << halt.second.pc;
 }
 
+// The decoder's state does not fit a 4 KiB heap: the allocation fails and
+// the boot halts before any kernel runs.
+TEST(LegacyBootFailure, HeapTooSmallHaltsInPlace) {
+  QemuBoot boot;
+  boot.kernel = boot_image_of_test_kernel(0, {"--test-heap-size", "0x1000"});
+  boot.time_limit = std::chrono::milliseconds(8000);
+  HaltObservation halt = observe_halt(boot);
+  EXPECT_FALSE(halt.run.report.has_value()) << halt.run.describe();
+  EXPECT_TRUE(halt.stays_in_place()) << std::hex << halt.first.pc << " " << halt.second.pc;
+}
+
+// U-Boot (u-boot-qemu's qemu_arm) takes the image from QEMU's firmware
+// configuration device and starts it with bootz; its machine type is 0.
+TEST(LegacyBootUBoot, BootzStartsTheImage) {
+  QemuBoot boot;
+  boot.bios = U_BOOT_QEMU_ARM;
+  boot.kernel = boot_image_of_test_kernel();
+  boot.time_limit = std::chrono::milliseconds(30000);
+  QemuRun run = boot_under_qemu(boot);
+  ASSERT_TRUE(run.reported()) << run.describe();
+  EXPECT_NE(run.serial.find("Starting kernel"), std::string::npos) << run.serial;
+  const KernelReport &report = *run.report;
+  EXPECT_EQ(report.number("boot_data_word"), 0xd00dfeedu) << "U-Boot hands over its tree";
+  expect_svc_entry(report, {0, report.number("r2"), boot.machine.ram_start + TEXT_OFFSET});
+}
+
 }  // namespace

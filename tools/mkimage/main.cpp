@@ -1,6 +1,7 @@
 // mkimage: turns a kernel image into a boot image.
 //
-//   mkimage [--kernel FILE] [--bss-size N] [--config boot-link.cfg] --output IMAGE
+//   mkimage [--kernel FILE] [--bss-size N] [--config boot-link.cfg]
+//           [--test-heap-size N] --output IMAGE
 //
 // The kernel is compressed into the payload, linked behind the boot program
 // with the layout script, checked, and written as a flat file (IMAGE) with
@@ -35,10 +36,14 @@ struct Options {
   std::string output;
   uint64_t bss_size = 0;
   bool bss_size_given = false;
+  // A boot heap other than the standard 64 KiB, only for images that test
+  // the decoder's allocation failure.
+  uint64_t test_heap_size = 0;
 };
 
 [[noreturn]] void usage() {
-  std::cerr << "usage: mkimage [--kernel FILE] [--bss-size N] [--config FILE] --output IMAGE\n";
+  std::cerr << "usage: mkimage [--kernel FILE] [--bss-size N] [--config FILE] "
+               "[--test-heap-size N] --output IMAGE\n";
   std::exit(2);
 }
 
@@ -61,6 +66,7 @@ Options parse_args(int argc, char **argv) {
     if (arg == "--kernel") o.kernel = value;
     else if (arg == "--bss-size") o.bss_size = parse_size(value), o.bss_size_given = true;
     else if (arg == "--config") o.config = value;
+    else if (arg == "--test-heap-size") o.test_heap_size = parse_size(value);
     else if (arg == "--output") o.output = value;
     else usage();
   }
@@ -123,10 +129,14 @@ int main(int argc, char **argv) {
                  "--rename-section", ".data=.payload,alloc,load,readonly,data,contents",
                  (work / "payload.bin").string(), (work / "payload.o").string()});
     std::string elf = out.string() + ".elf";
-    run_program({config["ld"], "-T", config["script"], "--emit-relocs", "--gc-sections",
-                 "--no-undefined", "--defsym=kernel_bss_size=" + std::to_string(bss), "-o", elf,
-                 "--whole-archive", config["program"], "--no-whole-archive",
-                 (work / "payload.o").string(), config["libfdt"], config["libgcc"]});
+    // The symbols come before the script, which tests whether they are defined.
+    std::vector<std::string> link = {config["ld"], "--defsym=kernel_bss_size=" + std::to_string(bss)};
+    if (o.test_heap_size)
+      link.push_back("--defsym=test_boot_heap_size=" + std::to_string(o.test_heap_size));
+    link.insert(link.end(), {"-T", config["script"], "--emit-relocs", "--gc-sections",
+                             "--no-undefined", "-z", "noexecstack", "-o", elf, "--whole-archive", config["program"], "--no-whole-archive",
+                             (work / "payload.o").string(), config["libfdt"], config["libgcc"]});
+    run_program(link);
     check_linked_image(elf);
     run_program({config["objcopy"], "-O", "binary", elf, out.string()});
     fs::remove_all(work);
