@@ -44,7 +44,6 @@ if(byte STREQUAL "00")
 else()
   set(byte "00")
 endif()
-string(REGEX REPLACE "(..)" "\\\\x\\1" escaped "${head}${byte}${tail}")
 file(WRITE ${WORK}/damaged.hex "${head}${byte}${tail}")
 execute_process(COMMAND xxd -r -p ${WORK}/damaged.hex OUTPUT_FILE ${WORK}/damaged.xz
   COMMAND_ERROR_IS_FATAL ANY)
