@@ -9,7 +9,7 @@
 #include <random>
 #include <set>
 
-#include "tests/image_layout/image_symbols.h"
+#include "tests/harness/host_program.h"
 #include "tests/image_layout/pe_image.h"
 
 namespace {
@@ -48,10 +48,9 @@ BuiltImage build(size_t kernel_size, uint32_t bss_size, unsigned seed) {
   std::ofstream(base + ".bin", std::ios::binary)
       .write(reinterpret_cast<const char *>(kernel.data()), std::streamsize(kernel.size()));
   std::string out = base + ".img";
-  if (!run({MKIMAGE, "--kernel", base + ".bin", "--bss-size", std::to_string(bss_size),
-            "--output", out}))
-    throw std::runtime_error("mkimage failed for " + base);
-  return BuiltImage{kernel, bss_size, PeImage(read_file(out)), read_symbols(out + ".elf")};
+  run_program({MKIMAGE, "--kernel", base + ".bin", "--bss-size", std::to_string(bss_size),
+               "--output", out});
+  return BuiltImage{kernel, bss_size, PeImage(read_file(out)), elf_symbols(out + ".elf")};
 }
 
 uint32_t round_up(uint32_t value, uint32_t unit) { return (value + unit - 1) / unit * unit; }

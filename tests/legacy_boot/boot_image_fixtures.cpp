@@ -1,9 +1,5 @@
 #include "tests/legacy_boot/boot_image_fixtures.h"
 
-#include <fcntl.h>
-#include <spawn.h>
-#include <sys/wait.h>
-
 #include <cctype>
 #include <filesystem>
 #include <fstream>
@@ -11,9 +7,8 @@
 #include <sstream>
 #include <stdexcept>
 
+#include "tests/harness/host_program.h"
 #include "tools/test_kernel_size/test_kernel_image.h"
-
-extern char **environ;
 
 namespace fs = std::filesystem;
 
@@ -28,30 +23,6 @@ void write_bytes(const std::string &path, const std::vector<uint8_t> &bytes) {
   std::ofstream out(path, std::ios::binary);
   out.write(reinterpret_cast<const char *>(bytes.data()), std::streamsize(bytes.size()));
   if (!out) throw std::runtime_error("cannot write " + path);
-}
-
-// Runs a program from a fixed argument vector; its standard output is
-// returned, and a failing exit throws.
-std::string run(const std::vector<std::string> &argv) {
-  std::string output_file = fixture_path("last-command-output");
-  posix_spawn_file_actions_t actions;
-  posix_spawn_file_actions_init(&actions);
-  posix_spawn_file_actions_addopen(&actions, 1, output_file.c_str(), O_WRONLY | O_CREAT | O_TRUNC,
-                                   0644);
-  std::vector<char *> args;
-  for (const auto &a : argv) args.push_back(const_cast<char *>(a.c_str()));
-  args.push_back(nullptr);
-  pid_t pid;
-  int err = posix_spawnp(&pid, args[0], &actions, nullptr, args.data(), environ);
-  posix_spawn_file_actions_destroy(&actions);
-  if (err) throw std::runtime_error("cannot start " + argv[0]);
-  int status = 0;
-  waitpid(pid, &status, 0);
-  std::ifstream in(output_file);
-  std::string output{std::istreambuf_iterator<char>(in), {}};
-  if (!WIFEXITED(status) || WEXITSTATUS(status) != 0)
-    throw std::runtime_error(argv[0] + " failed: " + output);
-  return output;
 }
 
 std::string key_for(uint32_t size, const std::vector<std::string> &options) {
@@ -82,7 +53,7 @@ std::string boot_image_of_test_kernel(uint32_t size, const std::vector<std::stri
   std::vector<std::string> argv = {MKIMAGE, "--kernel", test_kernel_file(size)};
   argv.insert(argv.end(), options.begin(), options.end());
   argv.insert(argv.end(), {"--output", path + ".tmp"});
-  run(argv);
+  run_program(argv);
   fs::rename(path + ".tmp.elf", path + ".elf");
   fs::rename(path + ".tmp", path);
   return path;
@@ -97,21 +68,13 @@ std::string corrupted_copy(const std::string &image, uint32_t offset, const std:
 }
 
 std::map<std::string, uint32_t> image_symbols(const std::string &image) {
-  std::istringstream lines(run({"arm-none-eabi-nm", image + ".elf"}));
-  std::map<std::string, uint32_t> symbols;
-  for (std::string line; std::getline(lines, line);) {
-    std::istringstream fields(line);
-    std::string value, kind, name;
-    if (fields >> value >> kind >> name)
-      symbols[name] = static_cast<uint32_t>(std::stoul(value, nullptr, 16));
-  }
-  return symbols;
+  return elf_symbols(image + ".elf");
 }
 
 std::string compile_device_tree(const std::string &source, const std::string &name) {
   std::string dts = fixture_path(name + ".dts"), dtb = fixture_path(name + ".dtb");
   std::ofstream(dts) << source;
-  run({DTC, "-I", "dts", "-O", "dtb", "-o", dtb, dts});
+  run_program({DTC, "-I", "dts", "-O", "dtb", "-o", dtb, dts});
   return dtb;
 }
 

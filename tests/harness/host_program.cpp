@@ -1,4 +1,4 @@
-#include "tests/image_layout/image_symbols.h"
+#include "tests/harness/host_program.h"
 
 #include <spawn.h>
 #include <sys/wait.h>
@@ -9,9 +9,9 @@
 
 extern char **environ;
 
-bool run(const std::vector<std::string> &argv, std::string *output) {
+std::string run_program(const std::vector<std::string> &argv) {
   int pipe_fds[2];
-  if (pipe(pipe_fds)) throw std::runtime_error("pipe failed");
+  if (pipe(pipe_fds) != 0) throw std::runtime_error("pipe failed");
   posix_spawn_file_actions_t actions;
   posix_spawn_file_actions_init(&actions);
   posix_spawn_file_actions_adddup2(&actions, pipe_fds[1], 1);
@@ -23,26 +23,26 @@ bool run(const std::vector<std::string> &argv, std::string *output) {
   int err = posix_spawnp(&pid, args[0], &actions, nullptr, args.data(), environ);
   posix_spawn_file_actions_destroy(&actions);
   close(pipe_fds[1]);
-  std::string text;
+  std::string output;
   char buffer[4096];
-  for (ssize_t n; (n = read(pipe_fds[0], buffer, sizeof buffer)) > 0;) text.append(buffer, n);
+  for (ssize_t n; (n = read(pipe_fds[0], buffer, sizeof buffer)) > 0;) output.append(buffer, n);
   close(pipe_fds[0]);
-  if (err) return false;
-  int status;
+  if (err != 0) throw std::runtime_error("cannot start " + argv[0]);
+  int status = 0;
   waitpid(pid, &status, 0);
-  if (output) *output = text;
-  return WIFEXITED(status) && WEXITSTATUS(status) == 0;
+  if (!WIFEXITED(status) || WEXITSTATUS(status) != 0)
+    throw std::runtime_error(argv[0] + " failed: " + output);
+  return output;
 }
 
-std::map<std::string, uint32_t> read_symbols(const std::string &elf_path) {
-  std::string listing;
-  if (!run({ARM_NM, elf_path}, &listing)) throw std::runtime_error("nm failed on " + elf_path);
+std::map<std::string, uint32_t> elf_symbols(const std::string &elf_path) {
+  std::istringstream lines(run_program({"arm-none-eabi-nm", elf_path}));
   std::map<std::string, uint32_t> symbols;
-  std::istringstream lines(listing);
   for (std::string line; std::getline(lines, line);) {
     std::istringstream fields(line);
     std::string value, kind, name;
-    if (fields >> value >> kind >> name) symbols[name] = static_cast<uint32_t>(std::stoul(value, nullptr, 16));
+    if (fields >> value >> kind >> name)
+      symbols[name] = static_cast<uint32_t>(std::stoul(value, nullptr, 16));
   }
   return symbols;
 }
