@@ -9,7 +9,8 @@
 //
 // QEMU runs from a fixed argument vector (no shell) in a process group of
 // its own, which is killed when the time limit passes. Semihosting output,
-// the serial console and QEMU's own messages are kept apart.
+// the serial console and QEMU's own messages are kept apart; the serial
+// console can also be typed into (serial_input).
 #pragma once
 
 #include <chrono>
@@ -20,6 +21,7 @@
 
 #include "tests/harness/kernel_report.h"
 #include "tests/harness/qemu_machine.h"
+#include "tests/harness/serial_console.h"
 
 // The firmware peers that Debian installs.
 extern const char *const AAVMF32_CODE;
@@ -48,6 +50,9 @@ struct QemuBoot {
   std::vector<QemuLoaderFile> loader_files;  // -device loader,file=...
   std::vector<QemuLoaderWord> loader_words;  // -device loader,data=...,data-len=4
   std::vector<std::string> extra_args;
+  // Typed on the serial console, each step once its text has been shown (to
+  // stop a firmware's countdown and give it commands); none: output only.
+  std::vector<SerialStep> serial_input;
   std::chrono::milliseconds time_limit{20000};
 };
 

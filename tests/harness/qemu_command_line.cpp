@@ -24,8 +24,13 @@ std::vector<std::string> qemu_command_line(const QemuBoot &boot, const QemuRunFi
       "qemu-system-arm", "-M", m.board, "-cpu", m.cpu, "-m", std::to_string(m.memory_mib),
       "-nic", "none", "-display", "none",
       "-chardev", "file,id=semihosting,path=" + files.console,
-      "-semihosting-config", "enable=on,target=native,chardev=semihosting",
-      "-serial", "file:" + files.serial};
+      "-semihosting-config", "enable=on,target=native,chardev=semihosting"};
+  if (files.serial_pipe.empty()) {
+    argv.insert(argv.end(), {"-serial", "file:" + files.serial});
+  } else {
+    argv.insert(argv.end(), {"-chardev", "pipe,id=serial,path=" + files.serial_pipe,
+                             "-serial", "chardev:serial"});
+  }
   if (files.monitor_socket.empty()) {
     argv.insert(argv.end(), {"-monitor", "none"});
   } else {

@@ -50,6 +50,7 @@ bool take_register(const std::string &text, const std::string &name, uint32_t &v
 struct QemuSession::Impl {
   ScratchDirectory scratch;
   QemuRunFiles files;
+  std::optional<SerialConsole> serial_console;  // outlives QEMU, which writes to it
   std::optional<QemuProcess> process;
   std::optional<MonitorConnection> monitor;
   Clock::time_point deadline;
@@ -63,6 +64,10 @@ struct QemuSession::Impl {
       files.uefi_variables = (scratch.path() / "uefi-vars.fd").string();
       std::filesystem::copy_file(AAVMF32_VARS, files.uefi_variables);
     }
+    if (!boot.serial_input.empty()) {
+      files.serial_pipe = (scratch.path() / "serial").string();
+      serial_console.emplace(files.serial_pipe, boot.serial_input);
+    }
     std::vector<std::string> argv = qemu_command_line(boot, files);
     for (const std::string &a : argv) command += (command.empty() ? "" : " ") + a;
     deadline = Clock::now() + boot.time_limit;
@@ -73,7 +78,7 @@ struct QemuSession::Impl {
     monitor.reset();
     QemuRun run;
     run.console = read_text(files.console);
-    run.serial = read_text(files.serial);
+    run.serial = serial_console ? serial_console->stop() : read_text(files.serial);
     run.qemu_messages = read_text(scratch.path() / "messages");
     KernelReportSearch search = find_kernel_report(run.console);
     run.report = search.report;
@@ -93,7 +98,11 @@ struct QemuSession::Impl {
       run.outcome = QemuOutcome::reported;
     }
     if (status) run.exit_status = *status;
-    if (!run.reported()) run.failure += "\ncommand: " + command;
+    if (!run.reported()) {
+      if (serial_console && !serial_console->pending().empty())
+        run.failure += "\nthe serial console never showed \"" + serial_console->pending() + "\"";
+      run.failure += "\ncommand: " + command;
+    }
     return run;
   }
 };

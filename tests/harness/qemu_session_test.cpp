@@ -1,6 +1,6 @@
 // The harness against real QEMU runs of tiny hand-assembled programs: how
-// each way of ending is told apart, and how a processor that halts in place
-// is told from one that still runs.
+// each way of ending is told apart, how a processor that halts in place is
+// told from one that still runs, and how the serial console is typed into.
 #include <gtest/gtest.h>
 
 #include <chrono>
@@ -28,6 +28,23 @@ const std::vector<uint32_t> EXIT_SILENTLY = {
     0xe3a00018,  // mov r0, #0x18          SYS_EXIT
     0xe3a01802,  // mov r1, #0x20000
     0xe2811026,  // add r1, r1, #0x26      ADP_Stopped_ApplicationExit
+    0xef123456,  // svc 0x123456
+    0xeafffffe,  // b .
+};
+// Prints "?" on virt's serial port, waits for one character, writes it back
+// and ends QEMU.
+const std::vector<uint32_t> ECHO_ONE_CHARACTER = {
+    0xe3a02409,  // mov r2, #0x09000000    the PL011
+    0xe3a0003f,  // mov r0, #'?'
+    0xe5820000,  // str r0, [r2]           UARTDR
+    0xe5921018,  // ldr r1, [r2, #0x18]    UARTFR
+    0xe3110010,  // tst r1, #0x10          receive FIFO empty
+    0x1afffffc,  // bne . - 8
+    0xe5920000,  // ldr r0, [r2]
+    0xe5820000,  // str r0, [r2]
+    0xe3a00018,  // mov r0, #0x18          SYS_EXIT
+    0xe3a01802,  // mov r1, #0x20000
+    0xe2811026,  // add r1, r1, #0x26
     0xef123456,  // svc 0x123456
     0xeafffffe,  // b .
 };
@@ -85,4 +102,24 @@ TEST(QemuSession, OutcomesOfRunsWithoutAReport) {
   QemuRun failed = boot_under_qemu(broken);
   EXPECT_EQ(failed.outcome, QemuOutcome::qemu_failed) << failed.describe();
   EXPECT_NE(failed.qemu_messages.find("unsupported machine type"), std::string::npos) << failed.describe();
+}
+
+TEST(QemuSession, SerialInputIsSentOnceItsPromptHasBeenShown) {
+  ScratchDirectory dir;
+  QemuBoot boot = program_boot(dir, ECHO_ONE_CHARACTER);
+  boot.serial_input = {{"?", "x"}};
+  QemuRun run = boot_under_qemu(boot);
+  EXPECT_EQ(run.outcome, QemuOutcome::no_report) << run.describe();
+  EXPECT_EQ(run.serial, "?x");
+}
+
+TEST(QemuSession, SerialInputWaitingForATextNeverShownSaysWhich) {
+  ScratchDirectory dir;
+  QemuBoot boot = program_boot(dir, ECHO_ONE_CHARACTER);
+  boot.serial_input = {{"no such prompt", "x"}};
+  boot.time_limit = milliseconds(800);
+  QemuRun run = boot_under_qemu(boot);
+  EXPECT_EQ(run.outcome, QemuOutcome::timed_out) << run.describe();
+  EXPECT_EQ(run.serial, "?");
+  EXPECT_NE(run.failure.find("never showed \"no such prompt\""), std::string::npos) << run.failure;
 }
