@@ -1,0 +1,24 @@
+// A FAT file system image for firmware that boots from a disk: files copied
+// in from the host at chosen paths, and optionally a startup.nsh at its root
+// for the UEFI shell to run. Made with mtools; the image carries no partition
+// table, which the firmware reads as one file system over the whole disk.
+//
+//   make_fat_disk_image(dir / "disk.img", {{"EFI/BOOT/BOOTARM.EFI", image}});
+//   boot.extra_args = fat_disk_qemu_args(dir / "disk.img");
+#pragma once
+
+#include <string>
+#include <vector>
+
+struct FatDiskFile {
+  std::string disk_path;  // '/'-separated from the root; directories are made as needed
+  std::string host_file;
+};
+
+// Writes the image to `image_path`, replacing any file there. Throws
+// std::runtime_error when a tool fails or a host file cannot be read.
+void make_fat_disk_image(const std::string &image_path, const std::vector<FatDiskFile> &files,
+                         const std::string &startup_script = "");
+
+// The QEMU arguments that attach the image to -M virt as a virtio disk.
+std::vector<std::string> fat_disk_qemu_args(const std::string &image_path);
