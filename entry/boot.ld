@@ -95,7 +95,10 @@ SECTIONS
   pe_text_size = ADDR(.data) - 0x1000;
   pe_data_start = ADDR(.data);
   pe_data_file_size = image_end - ADDR(.data);
-  pe_image_size = ALIGN(boot_stack_top, 0x200);
+  /* The image size covers the boot heap, so that a UEFI loader allocates
+     those pages with the image: firmware that allocates from the top of
+     memory places earlier allocations of its own right behind the image. */
+  pe_image_size = ALIGN(boot_heap_end, 0x200);
   pe_data_virtual_size = pe_image_size - ADDR(.data);
 
   /DISCARD/ : { *(.ARM.exidx*) *(.ARM.extab*) *(.comment) *(.note*) *(.init_array*) *(.fini_array*) }

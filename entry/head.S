@@ -50,7 +50,7 @@ optional_header:
 	.hword	1, 0			@ image version
 	.hword	0, 0			@ subsystem version
 	.word	0			@ Win32VersionValue
-	.word	pe_image_size		@ SizeOfImage: boot stack top, not the heap
+	.word	pe_image_size		@ SizeOfImage: up to the boot heap's end
 	.word	0x1000			@ SizeOfHeaders
 	.word	0			@ CheckSum
 	.hword	10			@ Subsystem: EFI application
@@ -74,7 +74,7 @@ section_table:
 	.word	0x60000020		@ code, execute, read
 
 	.ascii	".data\0\0\0"
-	.word	pe_data_virtual_size	@ VirtualSize: covers bss and boot stack
+	.word	pe_data_virtual_size	@ VirtualSize: covers bss, boot stack and heap
 	.word	pe_data_start		@ VirtualAddress
 	.word	pe_data_file_size	@ SizeOfRawData
 	.word	pe_data_start		@ PointerToRawData

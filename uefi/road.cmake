@@ -5,7 +5,6 @@ set(UEFI_ROAD_SOURCES
   uefi_entry.cpp
   cpu_state.cpp
   screen_info.cpp
-  boot_heap_reservation.cpp
   allocate_lowest_above.cpp kernel_placement.cpp
   firmware_device_tree.cpp properties_tables.cpp mem_reserve_table.cpp
   kernel_device_tree.cpp build_tree_and_exit.cpp

@@ -5,7 +5,6 @@
 #include "entry/stack_guard_slot.h"
 #include "entry/uefi_reentry.h"
 #include "lib/string_routines.h"
-#include "uefi/boot_heap_reservation.h"
 #include "uefi/build_tree_and_exit.h"
 #include "uefi/command_line.h"
 #include "uefi/console/log.h"
@@ -35,7 +34,6 @@ namespace {
 struct Holdings {
   char *command_line = nullptr;
   ScreenInfo *screen_info = nullptr;
-  UINT32 boot_heap_address = 0, boot_heap_size = 0;
   UINT32 reserve_address = 0, reserve_size = 0;
   UINT32 dtb_file_address = 0, dtb_file_size = 0;
   UINT32 initrd_address = 0, initrd_size = 0;
@@ -45,7 +43,6 @@ EFI_STATUS release(const Holdings &held, EFI_STATUS status) {
   free_pages_range(held.initrd_size, held.initrd_address);
   free_pages_range(held.dtb_file_size, held.dtb_file_address);
   free_pages_range(held.reserve_size, held.reserve_address);
-  free_pages_range(held.boot_heap_size, held.boot_heap_address);
   free_screen_info(held.screen_info);
   system_table->BootServices->FreePool(held.command_line);
   return status;
@@ -111,11 +108,6 @@ extern "C" EFI_STATUS uefi_entry(EFI_HANDLE image_handle, EFI_SYSTEM_TABLE *tabl
   log_print(LOG_INFO "Booting Velto Kernel...\n");
 
   held.screen_info = probe_graphics();
-
-  // The heap's pages first, so that no allocation for the kernel lands on
-  // them.
-  status = reserve_boot_heap(&held.boot_heap_address, &held.boot_heap_size);
-  if (status != EFI_SUCCESS) return release(held, status);
 
   UINT32 kernel_execution_address;
   status = place_kernel(&kernel_execution_address, &held.reserve_address, &held.reserve_size);

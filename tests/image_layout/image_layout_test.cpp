@@ -112,8 +112,7 @@ TEST_P(ImageLayout, CoffAndOptionalHeader) {
 
   uint32_t size_word_end = b.sym("payload_end");
   uint32_t base_of_data = round_up(size_word_end, 0x1000);
-  uint32_t stack_top = b.sym("boot_stack_top");
-  uint32_t image_size = round_up(stack_top, 0x200);
+  uint32_t image_size = round_up(b.sym("boot_heap_end"), 0x200);
   EXPECT_EQ(img.half(0x58), 0x010b);
   EXPECT_EQ(img.byte(0x5a), 2);
   EXPECT_EQ(img.byte(0x5b), 20);
@@ -258,7 +257,7 @@ TEST_P(ImageLayout, WritableDataAndAreasBehindTheFile) {
   EXPECT_EQ(b.sym("boot_stack_top"), bss_end + 0x1000);
   EXPECT_EQ(b.sym("boot_stack_top") % 8, 0u);
   EXPECT_EQ(b.sym("boot_heap_end"), b.sym("boot_stack_top") + 0x10000);
-  EXPECT_GT(b.sym("boot_heap_end"), img.word(0x90)) << "the heap lies beyond SizeOfImage";
+  EXPECT_LE(b.sym("boot_heap_end"), img.word(0x90)) << "SizeOfImage covers the heap";
 }
 
 // The UEFI road's globals lie in the writable data behind the GOT, with

@@ -1,7 +1,6 @@
 // The entry code's side of the UEFI road on the host: uefi_reentry, which
 // on the target never returns, throws the arguments it was given; the stack
-// guard slot records how it was set; the link layout's boot stack top and
-// heap end lie in a page-aligned stand-in for the image.
+// guard slot records how it was set.
 #pragma once
 
 #include <cstdint>
@@ -17,7 +16,3 @@ struct Reentry {
 // What happened at the entry code's seams, in order: "guard:runtime",
 // "guard:link", "reentry".
 extern std::vector<std::string> entry_seam_events;
-
-// The addresses that boot_stack_top and boot_heap_end stand for.
-uintptr_t fake_boot_stack_top();
-uintptr_t fake_boot_heap_end();

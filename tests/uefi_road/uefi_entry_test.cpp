@@ -189,15 +189,11 @@ TEST(UefiEntry, BootsThroughToTheReentry) {
   EXPECT_EQ(reserve->next, 0u);
   EXPECT_EQ(boot.firmware.pool.allocation(reserve).type, EfiLoaderData);
 
-  // The boot heap's pages are the program's: the whole pages beyond the
-  // image's own, taken before the kernel's.
+  // The boot heap comes with the image's own allocation: the first pages
+  // that the entry takes are the kernel's.
   const auto &requests = boot.firmware.pages.requests();
-  ASSERT_GE(requests.size(), 2u);
-  EXPECT_EQ(requests[0].type, AllocateAddress);
-  EXPECT_EQ(requests[0].address_in, (fake_boot_stack_top() + 0xfff) & ~0xfffu);
-  EXPECT_EQ(requests[0].pages, 16u);
-  EXPECT_TRUE(boot.firmware.pages.is_live(requests[0].address_in));
-  EXPECT_EQ(requests[1].address_in, 0x40000000u);
+  ASSERT_GE(requests.size(), 1u);
+  EXPECT_EQ(requests[0].address_in, 0x40000000u);
 
   // The runtime regions were mapped from the window's base.
   ASSERT_EQ(boot.exit.virtual_maps().size(), 1u);
@@ -228,13 +224,13 @@ TEST(UefiEntry, AnyRevisionAndCrcAreAccepted) {
 }
 
 // One failing step: how to make it fail, what the entry returns and prints
-// last, and how many of the page ranges it gives back.
+// last, and whether it gives back the kernel reserve.
 struct FailureCase {
   const char *step;
   std::function<void(Boot &)> arrange;
   EFI_STATUS status;
   std::string last_messages;
-  unsigned page_ranges_taken;  // boot heap, kernel reserve
+  bool kernel_reserve_taken;
 };
 
 TEST(UefiEntry, EachFailingStepReleasesWhatItHadTaken) {
@@ -242,17 +238,15 @@ TEST(UefiEntry, EachFailingStepReleasesWhatItHadTaken) {
       {"cpu state", [](Boot &) { fake_processor.id_mmfr0 = 0x10201104; }, EFI_UNSUPPORTED,
        "EFI stub: Entering in SVC mode with MMU enabled\n"
        "EFI stub: ERROR: This LPAE kernel is not supported by your CPU\n",
-       0},
+       false},
       {"loaded image", [](Boot &b) { b.handles.handle_protocol_plan.fail_call(0, EFI_UNSUPPORTED); },
-       EFI_UNSUPPORTED, "EFI stub: ERROR: Failed to get loaded image protocol\n", 0},
+       EFI_UNSUPPORTED, "EFI stub: ERROR: Failed to get loaded image protocol\n", false},
       {"command line",
        [](Boot &b) { b.firmware.pool.allocate_plan.fail_call(1, EFI_DEVICE_ERROR); },
        EFI_OUT_OF_RESOURCES, "EFI stub: ERROR: getting command line via LOADED_IMAGE_PROTOCOL\n",
-       0},
+       false},
       {"options", [](Boot &b) { b.firmware.pool.allocate_plan.fail_call(2, EFI_DEVICE_ERROR); },
-       EFI_DEVICE_ERROR, "EFI stub: ERROR: Failed to parse options\n", 0},
-      {"boot heap", [](Boot &b) { b.firmware.pages.allocate_plan.fail_call(0, EFI_NOT_FOUND); },
-       EFI_NOT_FOUND, "ERROR: Unable to reserve the boot heap", 0},
+       EFI_DEVICE_ERROR, "EFI stub: ERROR: Failed to parse options\n", false},
       {"kernel placement",
        [](Boot &b) {
          auto &d = b.firmware.memory_map.descriptors;
@@ -261,14 +255,14 @@ TEST(UefiEntry, EachFailingStepReleasesWhatItHadTaken) {
        EFI_NOT_FOUND,
        "EFI stub: ERROR: Unable to allocate memory for uncompressed kernel.\n"
        "EFI stub: ERROR: Failed to relocate kernel\n",
-       1},
+       false},
       {"dtb file", [](Boot &b) { b.set_command_line(u"dtb=missing.dtb"); }, EFI_NOT_FOUND,
-       "EFI stub: ERROR: Failed to load device tree!\n", 2},
+       "EFI stub: ERROR: Failed to load device tree!\n", true},
       {"tree and exit", [](Boot &b) { b.exit.exit_plan.fail_from(0, EFI_INVALID_PARAMETER); },
        EFI_LOAD_ERROR,
        "EFI stub: ERROR: Exit boot services failed.\n"
        "EFI stub: ERROR: Failed to update FDT and exit boot services\n",
-       2},
+       true},
   };
   for (const FailureCase &c : cases) {
     SCOPED_TRACE(c.step);
@@ -289,12 +283,7 @@ TEST(UefiEntry, EachFailingStepReleasesWhatItHadTaken) {
 
     // Every page range taken was given back, the tree's included.
     EXPECT_EQ(boot.firmware.pages.live_count(), 0u);
-    if (c.page_ranges_taken) {
-      const std::vector<uint64_t> freed = boot.freed_pages();
-      const UINT64 heap = boot.firmware.pages.requests()[0].address_in;
-      EXPECT_EQ(freed.back(), heap);
-      if (c.page_ranges_taken == 2) EXPECT_EQ(freed[freed.size() - 2], 0x40003000u);
-    }
+    if (c.kernel_reserve_taken) EXPECT_EQ(boot.freed_pages().back(), 0x40003000u);
 
     // The CPU state and, once made, the memory-reservation table stay
     // installed; the screen record is the one table withdrawn.
@@ -312,7 +301,7 @@ TEST(UefiEntry, EachFailingStepReleasesWhatItHadTaken) {
   }
 }
 
-TEST(UefiEntry, FailedExitReleasesInitrdFileReserveHeapAndScreenInThatOrder) {
+TEST(UefiEntry, FailedExitReleasesInitrdFileReserveAndScreenInThatOrder) {
   Boot boot;
   // High enough that the double's host pages lie below the initrd limit.
   boot.firmware.memory_map.descriptors.clear();
@@ -329,21 +318,18 @@ TEST(UefiEntry, FailedExitReleasesInitrdFileReserveHeapAndScreenInThatOrder) {
   EXPECT_NE(boot.console_text().find("EFI stub: Using DTB from command line\n"),
             std::string::npos);
 
-  // Taken in this order: boot heap, kernel reserve, dtb file, initrd, tree.
-  const auto &requests = boot.firmware.pages.requests();
-  ASSERT_EQ(requests.size(), 5u);
-  const UINT64 heap = requests[0].address_in;
+  // Taken in this order: kernel reserve, dtb file, initrd, tree.
+  ASSERT_EQ(boot.firmware.pages.requests().size(), 4u);
   const UINT64 reserve = 0xe0003000;
   const auto &frees = boot.firmware.pages.frees();
   // Head and tail of the placement, the tree (freed inside the failing
   // step), then the entry's own releases, newest first, each once.
-  ASSERT_EQ(frees.size(), 7u);
+  ASSERT_EQ(frees.size(), 6u);
   EXPECT_EQ(frees[2].pages, 512u);
   EXPECT_EQ(frees[3].pages, 2u);  // the initrd's 5000 bytes
   EXPECT_EQ(frees[4].pages, 1u);  // the dtb file
   EXPECT_EQ(frees[5].address, reserve);
   EXPECT_EQ(frees[5].pages, 0x2000u);
-  EXPECT_EQ(frees[6].address, heap);
   EXPECT_EQ(boot.firmware.pages.live_count(), 0u);
   // The screen record is withdrawn after the pages.
   const auto &installs = boot.firmware.config_tables.installs();
