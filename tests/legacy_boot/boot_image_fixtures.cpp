@@ -4,8 +4,11 @@
 #include <filesystem>
 #include <fstream>
 #include <iterator>
+#include <set>
 #include <sstream>
 #include <stdexcept>
+
+#include <unistd.h>
 
 #include "tests/harness/host_program.h"
 #include "tools/test_kernel_size/test_kernel_image.h"
@@ -23,6 +26,20 @@ void write_bytes(const std::string &path, const std::vector<uint8_t> &bytes) {
   std::ofstream out(path, std::ios::binary);
   out.write(reinterpret_cast<const char *>(bytes.data()), std::streamsize(bytes.size()));
   if (!out) throw std::runtime_error("cannot write " + path);
+}
+
+// Fixtures that depend on the build are made afresh once in each test
+// program, so that a boot program or test kernel rebuilt since an earlier
+// run is the one that boots. They are written under a name of this
+// process's own and then renamed into place, so that test programs running
+// side by side never see a half-written file.
+bool made_in_this_run(const std::string &path) {
+  static std::set<std::string> made;
+  return !made.insert(path).second;
+}
+
+std::string private_name(const std::string &path) {
+  return path + ".tmp" + std::to_string(getpid());
 }
 
 std::string key_for(uint32_t size, const std::vector<std::string> &options) {
@@ -43,19 +60,22 @@ std::vector<uint8_t> read_bytes(const std::string &path) {
 std::string test_kernel_file(uint32_t size) {
   if (size == 0) return TEST_KERNEL;
   std::string path = fixture_path("test-kernel-" + std::to_string(size) + ".bin");
-  if (!fs::exists(path)) write_bytes(path, size_test_kernel(read_bytes(TEST_KERNEL), size));
+  if (made_in_this_run(path)) return path;
+  write_bytes(private_name(path), size_test_kernel(read_bytes(TEST_KERNEL), size));
+  fs::rename(private_name(path), path);
   return path;
 }
 
 std::string boot_image_of_test_kernel(uint32_t size, const std::vector<std::string> &options) {
   std::string path = fixture_path(key_for(size, options) + ".img");
-  if (fs::exists(path)) return path;
+  if (made_in_this_run(path)) return path;
+  const std::string made = private_name(path);
   std::vector<std::string> argv = {MKIMAGE, "--kernel", test_kernel_file(size)};
   argv.insert(argv.end(), options.begin(), options.end());
-  argv.insert(argv.end(), {"--output", path + ".tmp"});
+  argv.insert(argv.end(), {"--output", made});
   run_program(argv);
-  fs::rename(path + ".tmp.elf", path + ".elf");
-  fs::rename(path + ".tmp", path);
+  fs::rename(made + ".elf", path + ".elf");
+  fs::rename(made, path);
   return path;
 }
 

@@ -10,7 +10,7 @@
 #include <vector>
 
 // The test kernel padded to `size` bytes (0: as built), in a boot image.
-// Images are built once per size and options and kept for the test run.
+// Images are built once per size and options in each test program.
 std::string boot_image_of_test_kernel(uint32_t size = 0,
                                       const std::vector<std::string> &mkimage_options = {});
 
