@@ -224,6 +224,13 @@ TEST_F(DtbFilesTest, AVolumeThatDoesNotOpenEndsTheLoading) {
   expect_released();
 }
 
+TEST_F(DtbFilesTest, AMissingFirstFileClosesTheVolumeAndFreesNothing) {
+  EXPECT_EQ(load(u"dtb=/absent.dtb quiet"), EFI_NOT_FOUND);
+  EXPECT_EQ(firmware.console.utf8(), "EFI stub: ERROR: Failed to open file: absent.dtb\r\n");
+  EXPECT_TRUE(firmware.pages.frees().empty());
+  expect_released();
+}
+
 // A failure while the second file is loaded: its one message, the first
 // file's pages and every handle released, the failing status.
 struct FailureCase {

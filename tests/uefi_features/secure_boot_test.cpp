@@ -76,6 +76,8 @@ INSTANTIATE_TEST_SUITE_P(
         Case{"secure_boot_of_two_bytes", Variable{{1, 1}}, {}, {}, SECURE_BOOT_UNKNOWN, ONLY_SB,
              UNKNOWN_MESSAGE},
         Case{"secure_boot_off", ZERO, ZERO, {}, SECURE_BOOT_DISABLED, SB_SETUP, ""},
+        // What qemu-efi-arm's variable store holds before any key is enrolled.
+        Case{"secure_boot_off_in_setup_mode", ZERO, ONE, {}, SECURE_BOOT_DISABLED, SB_SETUP, ""},
         Case{"setup_mode", ONE, ONE, {}, SECURE_BOOT_DISABLED, SB_SETUP, ""},
         Case{"setup_mode_2_is_user_mode", ONE, Variable{{2}}, {}, SECURE_BOOT_ENABLED, ALL_THREE,
              ENABLED_MESSAGE},
