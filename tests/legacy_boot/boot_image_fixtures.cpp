@@ -22,12 +22,6 @@ std::string fixture_path(const std::string &name) {
   return std::string(FIXTURE_DIR) + "/" + name;
 }
 
-void write_bytes(const std::string &path, const std::vector<uint8_t> &bytes) {
-  std::ofstream out(path, std::ios::binary);
-  out.write(reinterpret_cast<const char *>(bytes.data()), std::streamsize(bytes.size()));
-  if (!out) throw std::runtime_error("cannot write " + path);
-}
-
 // Fixtures that depend on the build are made afresh once in each test
 // program, so that a boot program or test kernel rebuilt since an earlier
 // run is the one that boots. They are written under a name of this
@@ -50,6 +44,12 @@ std::string key_for(uint32_t size, const std::vector<std::string> &options) {
 }
 
 }  // namespace
+
+void write_bytes(const std::string &path, const std::vector<uint8_t> &bytes) {
+  std::ofstream out(path, std::ios::binary);
+  out.write(reinterpret_cast<const char *>(bytes.data()), std::streamsize(bytes.size()));
+  if (!out) throw std::runtime_error("cannot write " + path);
+}
 
 std::vector<uint8_t> read_bytes(const std::string &path) {
   std::ifstream in(path, std::ios::binary);

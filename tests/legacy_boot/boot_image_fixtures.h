@@ -32,3 +32,5 @@ std::string trampoline(uint32_t machine, uint32_t boot_data, uint32_t entry,
                        const std::string &name);
 
 std::vector<uint8_t> read_bytes(const std::string &path);
+// Throws std::runtime_error when the file cannot be written.
+void write_bytes(const std::string &path, const std::vector<uint8_t> &bytes);

@@ -1,8 +1,9 @@
 // "dtb=" items end to end: qemu-efi-arm's UEFI shell starts the boot image
-// from a FAT disk through startup.nsh, with the items as load options; the
-// files come from that disk, and the test kernel tells by the tree's marker
-// which tree it received. The firmware's variable store holds "SecureBoot"
-// as 0 (and "SetupMode" as 1), so the items are honoured.
+// from a FAT disk through startup.nsh, or U-Boot through load and bootefi,
+// with the items as load options; the files come from that disk, and the
+// test kernel tells by the tree's marker which tree it received.
+// qemu-efi-arm's variable store holds "SecureBoot" as 0 (and "SetupMode" as
+// 1), U-Boot has no "SecureBoot" at all: both honour the items.
 #include <gtest/gtest.h>
 
 #include <vector>
@@ -73,6 +74,18 @@ TEST_F(UefiDtbFilesBoot, AMissingFileReturnsToTheFirmware) {
   EXPECT_LT(open, load);
   // The shell went on with the script's next line.
   EXPECT_NE(run.serial.find("reset -s", load), std::string::npos) << run.serial;
+}
+
+TEST_F(UefiDtbFilesBoot, UBootHandsTheNamedTreeOnAsWell) {
+  const std::string tree = compile_device_tree(marked_tree_source("files-u-boot"), "files-u-boot");
+  make_fat_disk_image(disk, {{"velto.efi", boot_image_of_test_kernel()}, {"u-boot.dtb", tree}});
+  QemuRun run = boot_under_qemu(u_boot_commands(
+      disk, {"load virtio 0 ${kernel_addr_r} velto.efi", "setenv bootargs dtb=u-boot.dtb",
+             "bootefi ${kernel_addr_r}"}));
+  ASSERT_TRUE(run.reported()) << run.describe();
+  EXPECT_EQ(run.report->fields.at("tree_marker"), "files-u-boot");
+  EXPECT_EQ(run.report->fields.at("tree_uefi_chosen"), "yes");
+  EXPECT_EQ(run.serial.find("Secure Boot"), std::string::npos) << run.serial;
 }
 
 }  // namespace

@@ -5,6 +5,7 @@
 
 #include <cstdint>
 #include <string>
+#include <vector>
 
 #include "tests/harness/qemu_boot.h"
 
@@ -21,7 +22,36 @@ std::string marked_tree_source(const std::string &marker, uint32_t pattern_lengt
 void split_file(const std::string &file, uint32_t at, const std::string &first,
                 const std::string &second);
 
+// Partition 1 of an MBR-partitioned disk, as a hard-drive device path names
+// it.
+struct DiskPartition {
+  uint32_t first_sector = 0;
+  uint32_t sectors = 0;
+  uint32_t disk_signature = 0;
+};
+
+// Writes a disk whose one MBR partition holds the file system image
+// `file_system`, for firmware that finds files by a hard-drive device path.
+DiskPartition write_partitioned_disk(const std::string &file_system, const std::string &disk);
+
+// A UEFI boot option (EFI_LOAD_OPTION) that starts `image` from the
+// partition with the UTF-16 form of `options` as its load options, and
+// names `initrd` on the same partition behind the initrd vendor-media node,
+// which is where U-Boot's boot manager looks for the file it serves through
+// Load File 2. Paths are '\'-separated from the root.
+std::vector<uint8_t> boot_option_with_initrd(const DiskPartition &partition,
+                                             const std::string &image, const std::string &initrd,
+                                             const std::string &options);
+
 // qemu-efi-arm started with `disk_image` as its only disk and no -kernel:
 // the boot manager goes straight to the UEFI shell, which runs the disk's
 // startup.nsh once a key has cut its countdown short.
 QemuBoot shell_boot_from_disk(const std::string &disk_image);
+
+// U-Boot with `disk_image` as its virtio disk: its autoboot is stopped and
+// `commands` are typed at its prompt, each once the prompt has come back.
+QemuBoot u_boot_commands(const std::string &disk_image, const std::vector<std::string> &commands);
+
+// U-Boot's boot manager started on the boot option in the file
+// `boot_option`, which becomes Boot0001 and the whole BootOrder.
+QemuBoot u_boot_manager_boot(const std::string &disk_image, const std::string &boot_option);

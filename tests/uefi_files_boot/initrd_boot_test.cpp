@@ -1,9 +1,11 @@
 // The initial RAM disk end to end: qemu-efi-arm's kernel loader offers the
-// -initrd file through Load File 2 on the initrd device path, the boot
-// program loads it below its hard limit and names it in /chosen, and the
-// test kernel checks the disk where /chosen says it is.
+// -initrd file through Load File 2 on the initrd device path, and U-Boot's
+// boot manager the file that the boot option names; the boot program loads
+// it below its hard limit and names it in /chosen, and the test kernel
+// checks the disk where /chosen says it is.
 #include <gtest/gtest.h>
 
+#include "tests/harness/fat_disk_image.h"
 #include "tests/harness/qemu_boot.h"
 #include "tests/harness/scratch_directory.h"
 #include "tests/legacy_boot/boot_image_fixtures.h"
@@ -28,7 +30,9 @@ QemuBoot firmware_boot(const std::string &ram_disk, const std::string &append) {
 class UefiInitrdBoot : public ::testing::Test {
  protected:
   ScratchDirectory scratch;
-  std::string ram_disk = (scratch.path() / "ramdisk").string();
+  std::string ram_disk = scratch_file("ramdisk");
+
+  std::string scratch_file(const std::string &name) { return (scratch.path() / name).string(); }
 
   void SetUp() override { write_ram_disk(ram_disk, RAM_DISK_LENGTH); }
 };
@@ -66,6 +70,22 @@ TEST_F(UefiInitrdBoot, WithoutADiskNobodyServesTheDevicePath) {
   ASSERT_TRUE(run.reported()) << run.describe();
   EXPECT_EQ(run.report->fields.at("initrd"), "none");
   EXPECT_EQ(run.serial.find("initrd"), std::string::npos) << run.serial;
+}
+
+TEST_F(UefiInitrdBoot, UBootServesTheRamDiskThatTheBootOptionNames) {
+  const std::string file_system = scratch_file("fs.img"), disk = scratch_file("disk.img");
+  make_fat_disk_image(file_system, {{"velto.efi", boot_image_of_test_kernel()},
+                                    {"boot/ramdisk.img", ram_disk}});
+  const DiskPartition partition = write_partitioned_disk(file_system, disk);
+  const std::string option = scratch_file("boot-option");
+  write_bytes(option, boot_option_with_initrd(partition, "\\velto.efi", "\\boot\\ramdisk.img",
+                                              "efi=debug"));
+  QemuRun run = boot_under_qemu(u_boot_manager_boot(disk, option));
+  ASSERT_TRUE(run.reported()) << run.describe();
+  const KernelReport &report = *run.report;
+  ASSERT_EQ(report.fields.at("initrd"), "ok") << run.describe();
+  EXPECT_EQ(report.number("initrd_end") - report.number("initrd_start"), RAM_DISK_LENGTH);
+  EXPECT_NE(run.serial.find(LOADED), std::string::npos) << run.serial;
 }
 
 }  // namespace
