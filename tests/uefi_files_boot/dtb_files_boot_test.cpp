@@ -2,8 +2,8 @@
 // from a FAT disk through startup.nsh, or U-Boot through load and bootefi,
 // with the items as load options; the files come from that disk, and the
 // test kernel tells by the tree's marker which tree it received.
-// qemu-efi-arm's variable store holds "SecureBoot" as 0 (and "SetupMode" as
-// 1), U-Boot has no "SecureBoot" at all: both honour the items.
+// Both firmwares hold "SecureBoot" as 0 and "SetupMode" as 1, read-only, as
+// long as no key is enrolled: the items are honoured.
 #include <gtest/gtest.h>
 
 #include <vector>
