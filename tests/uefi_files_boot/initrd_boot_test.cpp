@@ -58,7 +58,7 @@ TEST_F(UefiInitrdBoot, TheRamDiskArrivesWholeBelowTheHardLimit) {
 }
 
 TEST_F(UefiInitrdBoot, NoinitrdLeavesTheOfferedDiskAlone) {
-  QemuRun run = boot_under_qemu(firmware_boot(ram_disk, "quiet noinitrd"));
+  QemuRun run = boot_under_qemu(firmware_boot(ram_disk, "noinitrd"));
   ASSERT_TRUE(run.reported()) << run.describe();
   EXPECT_EQ(run.report->fields.at("initrd"), "none");
   EXPECT_FALSE(run.report->has("initrd_start"));
@@ -86,6 +86,8 @@ TEST_F(UefiInitrdBoot, UBootServesTheRamDiskThatTheBootOptionNames) {
   ASSERT_EQ(report.fields.at("initrd"), "ok") << run.describe();
   EXPECT_EQ(report.number("initrd_end") - report.number("initrd_start"), RAM_DISK_LENGTH);
   EXPECT_NE(run.serial.find(LOADED), std::string::npos) << run.serial;
+  // The option's own data became the image's load options.
+  EXPECT_NE(run.serial.find("EFI stub: DEBUG: "), std::string::npos) << run.serial;
 }
 
 }  // namespace

@@ -19,9 +19,9 @@ bool pattern_intact(const TreeProperty &pattern) {
 
 // The system table and the final memory map, the placeholders overwritten.
 bool uefi_chosen_complete(const DeviceTree &tree) {
-  return uefi_system_table_signed(uefi_system_table(tree)) &&
-         tree.property("/chosen", "velto,uefi-mmap-size").length == 4 &&
-         tree.property("/chosen", "velto,uefi-mmap-size").number() != PLACEHOLDER;
+  const TreeProperty map_size = tree.property("/chosen", "velto,uefi-mmap-size");
+  return uefi_system_table_signed(uefi_system_table(tree)) && map_size.length == 4 &&
+         map_size.number() != PLACEHOLDER;
 }
 
 }  // namespace
