@@ -9,8 +9,6 @@
 
 #include "tests/legacy_boot/boot_image_fixtures.h"
 
-const char *const TABLES_AT_PHYSICAL_ADDRESSES = "efi=novamap";
-
 QemuBoot firmware_boot(const std::string &append, const std::vector<std::string> &devices) {
   QemuBoot boot;
   boot.uefi_firmware = true;

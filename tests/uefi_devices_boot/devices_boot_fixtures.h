@@ -10,13 +10,6 @@
 #include "tests/harness/qemu_process.h"
 #include "tests/harness/scratch_directory.h"
 
-// The test kernel runs with the MMU off and follows the system table's
-// configuration-table pointer as it finds it; SetVirtualAddressMap turns
-// that pointer into a runtime virtual address. Boots whose tables the
-// kernel reads therefore keep the runtime regions at their physical
-// addresses.
-extern const char *const TABLES_AT_PHYSICAL_ADDRESSES;
-
 // qemu-efi-arm starting the test kernel's boot image with `append` as its
 // command line and `devices` added to QEMU's arguments.
 QemuBoot firmware_boot(const std::string &append, const std::vector<std::string> &devices = {});

@@ -54,8 +54,7 @@ class GraphicsRequestBoot : public ::testing::TestWithParam<RequestCase> {};
 
 TEST_P(GraphicsRequestBoot, TheScreenInformationIsTheModeInForce) {
   const RequestCase &c = GetParam();
-  std::string append = TABLES_AT_PHYSICAL_ADDRESSES;
-  if (*c.option) append += std::string(" video=efifb:") + c.option;
+  const std::string append = *c.option ? std::string("video=efifb:") + c.option : "";
   QemuRun run = boot_under_qemu(firmware_boot(append, RAMFB));
   ASSERT_TRUE(run.reported()) << run.describe();
   expect_screen_is_the_device_mode(*run.report, c.width, c.height);
@@ -82,7 +81,7 @@ INSTANTIATE_TEST_SUITE_P(
     [](const ::testing::TestParamInfo<RequestCase> &info) { return std::string(info.param.name); });
 
 TEST(GraphicsBoot, TheRecordDescribesAThirtyTwoBitBlueGreenRedMode) {
-  QemuRun run = boot_under_qemu(firmware_boot(TABLES_AT_PHYSICAL_ADDRESSES, RAMFB));
+  QemuRun run = boot_under_qemu(firmware_boot("", RAMFB));
   ASSERT_TRUE(run.reported()) << run.describe();
   const KernelReport &report = *run.report;
   ASSERT_TRUE(report.has("screen_width")) << report.line;
@@ -107,8 +106,7 @@ const char *const MODE_LIST =
     "Press any key to continue (or wait 10 seconds)\r\n";
 
 TEST(GraphicsBoot, TheModeListGoesOnAtAKeyAndKeepsTheMode) {
-  QemuBoot boot =
-      firmware_boot(std::string(TABLES_AT_PHYSICAL_ADDRESSES) + " video=efifb:list", RAMFB);
+  QemuBoot boot = firmware_boot("video=efifb:list", RAMFB);
   boot.serial_input = {{"Press any key to continue (or wait 10 seconds)", " "}};
   const auto start = std::chrono::steady_clock::now();
   QemuRun run = boot_under_qemu(boot);

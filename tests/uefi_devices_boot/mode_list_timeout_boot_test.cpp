@@ -10,8 +10,7 @@
 namespace {
 
 TEST(ModeListTimeoutBoot, WithoutAKeyTheBootWaitsTenSecondsAndGoesOn) {
-  QemuBoot boot = firmware_boot(std::string(TABLES_AT_PHYSICAL_ADDRESSES) + " video=efifb:list",
-                                {"-device", "ramfb"});
+  QemuBoot boot = firmware_boot("video=efifb:list", {"-device", "ramfb"});
   const auto start = std::chrono::steady_clock::now();
   QemuRun run = boot_under_qemu(boot);
   const auto elapsed = std::chrono::steady_clock::now() - start;

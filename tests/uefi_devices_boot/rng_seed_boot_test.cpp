@@ -12,8 +12,7 @@
 namespace {
 
 std::vector<uint32_t> seed_of_a_boot() {
-  QemuRun run = boot_under_qemu(
-      firmware_boot(TABLES_AT_PHYSICAL_ADDRESSES, {"-device", "virtio-rng-pci"}));
+  QemuRun run = boot_under_qemu(firmware_boot("", {"-device", "virtio-rng-pci"}));
   EXPECT_TRUE(run.reported()) << run.describe();
   if (!run.reported()) return {};
   EXPECT_EQ(run.serial.find("WARNING"), std::string::npos) << run.serial;
@@ -33,7 +32,7 @@ TEST(RngSeedBoot, AVirtioRngGivesThirtyTwoFreshBytes) {
 }
 
 TEST(RngSeedBoot, WithoutTheDevicesNoTableReachesTheKernel) {
-  QemuRun run = boot_under_qemu(firmware_boot(TABLES_AT_PHYSICAL_ADDRESSES));
+  QemuRun run = boot_under_qemu(firmware_boot(""));
   ASSERT_TRUE(run.reported()) << run.describe();
   EXPECT_FALSE(run.report->has("rng_seed_size")) << run.report->line;
   EXPECT_FALSE(run.report->has("screen_width")) << run.report->line;

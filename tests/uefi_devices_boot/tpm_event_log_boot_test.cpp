@@ -17,7 +17,7 @@ constexpr uint32_t SHA256_DIGEST = 0x000b << 16 | 32;
 
 TEST(TpmEventLogBoot, TheKernelFindsTheWholeCryptoAgileLog) {
   SoftwareTpm tpm;
-  QemuRun run = boot_under_qemu(firmware_boot(TABLES_AT_PHYSICAL_ADDRESSES, tpm.qemu_devices()));
+  QemuRun run = boot_under_qemu(firmware_boot("", tpm.qemu_devices()));
   ASSERT_TRUE(run.reported()) << run.describe() << "\nswtpm: " << tpm.log();
   const KernelReport &report = *run.report;
   ASSERT_TRUE(report.has("tpm_log_size")) << report.line << "\nswtpm: " << tpm.log();

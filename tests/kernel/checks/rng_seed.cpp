@@ -2,6 +2,7 @@
 // words, for the host to see that the firmware's generator filled them.
 // Nothing is added when the boot has no such table.
 #include "tests/kernel/checks/kernel_check.h"
+#include "tests/kernel/little_endian.h"
 #include "tests/kernel/uefi_tables.h"
 
 namespace {
@@ -10,17 +11,12 @@ constexpr UefiGuid RANDOM_SEED_TABLE = {
     0x1ce1e5bc, 0x7ceb, 0x42f2, {0x81, 0xe5, 0x8a, 0xad, 0xf1, 0x80, 0xf5, 0x7b}};
 constexpr uint32_t SHOWN_WORDS = 8;
 
-uint32_t read_le32(const uint8_t *bytes) {
-  return uint32_t{bytes[0]} | uint32_t{bytes[1]} << 8 | uint32_t{bytes[2]} << 16 |
-         uint32_t{bytes[3]} << 24;
-}
-
 }  // namespace
 
 void check_rng_seed(ReportLine &report, const EntryState &state) {
   DeviceTree tree(state.r2);
   if (!tree.valid()) return;
-  const uint8_t *table = uefi_config_table(uefi_system_table(tree), RANDOM_SEED_TABLE);
+  const uint8_t *table = uefi_config_table(tree, RANDOM_SEED_TABLE);
   if (table == nullptr) return;
   const uint32_t size = read_le32(table);
   report.add_hex("rng_seed_size", size);

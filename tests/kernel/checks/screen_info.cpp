@@ -4,6 +4,7 @@
 // that the host can hold the table against the device. Nothing is added
 // when the boot has no such table.
 #include "tests/kernel/checks/kernel_check.h"
+#include "tests/kernel/little_endian.h"
 #include "tests/kernel/uefi_tables.h"
 
 namespace {
@@ -13,9 +14,6 @@ constexpr UefiGuid SCREEN_INFO_TABLE = {
 
 uint32_t read_le16(const uint8_t *bytes) { return uint32_t{bytes[0]} | uint32_t{bytes[1]} << 8; }
 
-uint32_t read_le32(const uint8_t *bytes) {
-  return read_le16(bytes) | read_le16(bytes + 2) << 16;
-}
 
 void add_screen_info(ReportLine &report, const uint8_t *screen) {
   report.add_hex("screen_video_type", screen[0x0f]);
@@ -96,7 +94,7 @@ bool read_ramfb_config(const DeviceTree &tree, uint32_t values[6]) {
 void check_screen_info(ReportLine &report, const EntryState &state) {
   DeviceTree tree(state.r2);
   if (!tree.valid()) return;
-  const uint8_t *screen = uefi_config_table(uefi_system_table(tree), SCREEN_INFO_TABLE);
+  const uint8_t *screen = uefi_config_table(tree, SCREEN_INFO_TABLE);
   if (screen == nullptr) return;
   add_screen_info(report, screen);
   uint32_t ramfb[6];

@@ -5,6 +5,7 @@
 // ends exactly behind its last event. Nothing is added when the boot has
 // no such table.
 #include "tests/kernel/checks/kernel_check.h"
+#include "tests/kernel/little_endian.h"
 #include "tests/kernel/uefi_tables.h"
 
 namespace {
@@ -23,11 +24,6 @@ constexpr uint32_t SPEC_ID_ALGORITHMS = 24, SPEC_ID_DIGEST_SIZES = 28;
 constexpr uint32_t MAX_ALGORITHMS = 8;
 
 uint16_t read_le16(const uint8_t *bytes) { return uint16_t(bytes[0] | bytes[1] << 8); }
-
-uint32_t read_le32(const uint8_t *bytes) {
-  return uint32_t{bytes[0]} | uint32_t{bytes[1]} << 8 | uint32_t{bytes[2]} << 16 |
-         uint32_t{bytes[3]} << 24;
-}
 
 struct DigestList {
   uint32_t count = 0;
@@ -89,7 +85,7 @@ uint32_t event2_size(const uint8_t *log, uint32_t offset, uint32_t log_size,
 void check_tpm_event_log(ReportLine &report, const EntryState &state) {
   DeviceTree tree(state.r2);
   if (!tree.valid()) return;
-  const uint8_t *table = uefi_config_table(uefi_system_table(tree), TPM_EVENT_LOG_TABLE);
+  const uint8_t *table = uefi_config_table(tree, TPM_EVENT_LOG_TABLE);
   if (table == nullptr) return;
   const uint32_t log_size = read_le32(table + TABLE_LOG_SIZE);
   report.add_hex("tpm_log_size", log_size);
