@@ -53,8 +53,7 @@ struct FunctionList {
 }  // namespace
 
 void check_pci_bus_master(ReportLine &report, const EntryState &state) {
-  DeviceTree tree(state.r2);
-  if (!tree.valid()) return;
+  const DeviceTree tree(state.r2);
   const char *bootargs = tree.property("/chosen", "bootargs").text();
   if (bootargs == nullptr || !contains(bootargs, "disable_early_pci_dma")) return;
   const uint32_t host = tree.node_by_compatible("pci-host-ecam-generic");

@@ -14,9 +14,7 @@ constexpr uint32_t SHOWN_WORDS = 8;
 }  // namespace
 
 void check_rng_seed(ReportLine &report, const EntryState &state) {
-  DeviceTree tree(state.r2);
-  if (!tree.valid()) return;
-  const uint8_t *table = uefi_config_table(tree, RANDOM_SEED_TABLE);
+  const uint8_t *table = uefi_config_table(DeviceTree(state.r2), RANDOM_SEED_TABLE);
   if (table == nullptr) return;
   const uint32_t size = read_le32(table);
   report.add_hex("rng_seed_size", size);

@@ -92,8 +92,7 @@ bool read_ramfb_config(const DeviceTree &tree, uint32_t values[6]) {
 }  // namespace
 
 void check_screen_info(ReportLine &report, const EntryState &state) {
-  DeviceTree tree(state.r2);
-  if (!tree.valid()) return;
+  const DeviceTree tree(state.r2);
   const uint8_t *screen = uefi_config_table(tree, SCREEN_INFO_TABLE);
   if (screen == nullptr) return;
   add_screen_info(report, screen);

@@ -83,9 +83,7 @@ uint32_t event2_size(const uint8_t *log, uint32_t offset, uint32_t log_size,
 }  // namespace
 
 void check_tpm_event_log(ReportLine &report, const EntryState &state) {
-  DeviceTree tree(state.r2);
-  if (!tree.valid()) return;
-  const uint8_t *table = uefi_config_table(tree, TPM_EVENT_LOG_TABLE);
+  const uint8_t *table = uefi_config_table(DeviceTree(state.r2), TPM_EVENT_LOG_TABLE);
   if (table == nullptr) return;
   const uint32_t log_size = read_le32(table + TABLE_LOG_SIZE);
   report.add_hex("tpm_log_size", log_size);
