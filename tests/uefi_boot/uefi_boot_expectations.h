@@ -3,7 +3,8 @@
 // re-entry with the UEFI machine type, a device tree and a 2 MiB-aligned
 // kernel base in memory reserved for it; /chosen as the UEFI road writes it;
 // a sound final memory map with its runtime regions laid out; and the two
-// configuration tables that every such boot installs.
+// configuration tables that every such boot installs; and a page directory
+// of the boot program's own exactly when the firmware left the MMU off.
 #pragma once
 
 #include <gtest/gtest.h>
@@ -12,6 +13,7 @@
 #include <optional>
 #include <string>
 
+#include "tests/cache/identity_map_model.h"
 #include "tests/harness/qemu_boot.h"
 #include "tests/uefi_boot/uefi_boot_fixtures.h"
 
@@ -77,6 +79,25 @@ inline void expect_uefi_boot(const QemuRun &run, const QemuBoot &boot, const Uef
   EXPECT_GE(uint64_t{region[2]}, uint64_t{reserve} + RESERVE_SIZE);
   EXPECT_GE(region[1], ram_start);
   EXPECT_LE(region[2], ram_end);
+
+  // Firmware that left the MMU off makes the boot program turn the caches
+  // on with a page directory of its own, 16 KiB below the kernel: the
+  // identity map, cacheable over 256 MiB of RAM from the kernel's on (the
+  // image lies there, so its own two sections add nothing). With the MMU on
+  // it keeps the firmware's mapping and builds none.
+  EXPECT_EQ(report.number("pd"), page_directory_address(entry));
+  std::vector<uint32_t> directory = page_directory_from_runs(report.numbers("pd_runs"));
+  std::vector<uint32_t> identity = expected_page_directory(entry, entry, ATTRS_V7);
+  if (mmu_on) {
+    EXPECT_NE(directory, identity) << "a page directory of its own";
+  } else {
+    for (uint32_t i = 0; i < PAGE_DIRECTORY_ENTRIES; ++i)
+      if (directory[i] != identity[i]) {
+        ADD_FAILURE() << std::hex << "page directory entry " << i << " is " << directory[i]
+                      << ", not " << identity[i];
+        break;
+      }
+  }
 
   // /chosen.
   if (want.bootargs) {
