@@ -63,12 +63,12 @@ bool SerialConsole::drain(int timeout_ms) {
   pollfd input{from_qemu_, POLLIN, 0};
   if (poll(&input, 1, timeout_ms) <= 0) return false;
   char buffer[4096];
-  ssize_t n;
-  while ((n = read(from_qemu_, buffer, sizeof buffer)) > 0) {
+  bool got = false;
+  for (ssize_t n; (n = read(from_qemu_, buffer, sizeof buffer)) > 0; got = true) {
     std::lock_guard<std::mutex> lock(mutex_);
     output_.append(buffer, size_t(n));
   }
-  return true;
+  return got;
 }
 
 void SerialConsole::answer() {
