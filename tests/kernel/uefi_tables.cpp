@@ -43,12 +43,6 @@ bool uefi_system_table_signed(const uint8_t *system_table) {
   return system_table != nullptr && bytes_equal(system_table, "IBI SYST", 8);
 }
 
-const uint8_t *uefi_config_table(const uint8_t *system_table, const UefiGuid &guid) {
-  if (!uefi_system_table_signed(system_table)) return nullptr;
-  return find_entry(reinterpret_cast<const uint8_t *>(read_le32(system_table + CONFIGURATION_TABLE)),
-                    read_le32(system_table + NUMBER_OF_TABLE_ENTRIES), guid);
-}
-
 const uint8_t *uefi_config_table(const DeviceTree &tree, const UefiGuid &guid) {
   const uint8_t *system_table = uefi_system_table(tree);
   if (!uefi_system_table_signed(system_table)) return nullptr;

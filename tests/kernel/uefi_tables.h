@@ -20,10 +20,9 @@ struct UefiGuid {
 const uint8_t *uefi_system_table(const DeviceTree &tree);
 // True when the table starts with "IBI SYST".
 bool uefi_system_table_signed(const uint8_t *system_table);
-// The VendorTable of the first configuration-table entry with `guid`.
-const uint8_t *uefi_config_table(const uint8_t *system_table, const UefiGuid &guid);
-// The same for a kernel that runs with the MMU off after the firmware's
-// SetVirtualAddressMap: the system table that /chosen names, with its
-// ConfigurationTable pointer and the VendorTable found taken back to
-// physical addresses through the memory map (uefi_memory_map.h).
+// The VendorTable of the first configuration-table entry with `guid` in
+// the system table that /chosen names. The kernel runs with the MMU off
+// after the firmware's SetVirtualAddressMap, so the ConfigurationTable
+// pointer and the VendorTable found are taken back to physical addresses
+// through the memory map (uefi_memory_map.h).
 const uint8_t *uefi_config_table(const DeviceTree &tree, const UefiGuid &guid);

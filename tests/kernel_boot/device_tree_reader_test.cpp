@@ -156,13 +156,14 @@ TEST(UefiTables, ConfigurationTableLookupTakesTheFirstMatch) {
   const uint8_t *table = uefi_system_table(tree);
   ASSERT_EQ(table, system.bytes);
   EXPECT_TRUE(uefi_system_table_signed(table));
-  EXPECT_EQ(address_of(uefi_config_table(table, wanted)), 0x200u);
+  // Without a memory map in /chosen every address is taken as it stands.
+  EXPECT_EQ(address_of(uefi_config_table(tree, wanted)), 0x200u);
 
   UefiGuid absent = wanted;
   absent.data1 = 0;
-  EXPECT_EQ(uefi_config_table(table, absent), nullptr);
+  EXPECT_EQ(uefi_config_table(tree, absent), nullptr);
   system.bytes[0] = 'X';
-  EXPECT_EQ(uefi_config_table(table, wanted), nullptr) << "unsigned table";
+  EXPECT_EQ(uefi_config_table(tree, wanted), nullptr) << "unsigned table";
 }
 
 TEST(UefiTables, NoSystemTableAboveFourGibOrWithoutTheProperty) {
