@@ -62,3 +62,12 @@ std::vector<std::string> fat_disk_qemu_args(const std::string &image_path) {
   return {"-drive", "if=none,id=fatdisk,format=raw,file=" + image_path,
           "-device", "virtio-blk-device,drive=fatdisk"};
 }
+
+QemuBoot aavmf_shell_boot(const std::string &image_path) {
+  QemuBoot boot = aavmf_boot();
+  boot.extra_args = fat_disk_qemu_args(image_path);
+  boot.extra_args.insert(boot.extra_args.end(), {"-boot", "menu=on,splash-time=0"});
+  // Any key but ESC runs the script at once.
+  boot.serial_input = {{"to skip", "x"}};
+  return boot;
+}

@@ -10,6 +10,8 @@
 #include <string>
 #include <vector>
 
+#include "tests/harness/qemu_boot.h"
+
 struct FatDiskFile {
   std::string disk_path;  // '/'-separated from the root; directories are made as needed
   std::string host_file;
@@ -22,3 +24,8 @@ void make_fat_disk_image(const std::string &image_path, const std::vector<FatDis
 
 // The QEMU arguments that attach the image to -M virt as a virtio disk.
 std::vector<std::string> fat_disk_qemu_args(const std::string &image_path);
+
+// qemu-efi-arm starting from the disk with no pause: its boot manager
+// without a splash wait, and the shell's five-second countdown before
+// startup.nsh cut short by a key.
+QemuBoot aavmf_shell_boot(const std::string &image_path);

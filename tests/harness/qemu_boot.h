@@ -78,6 +78,10 @@ struct QemuRun {
   std::string describe() const;
 };
 
+// A boot through qemu-efi-arm's firmware (virt, cortex-a15), with the time
+// limit a firmware start needs; the caller adds the image or a disk.
+QemuBoot aavmf_boot();
+
 // Runs QEMU until it ends or the time limit passes.
 QemuRun boot_under_qemu(const QemuBoot &boot);
 

@@ -173,3 +173,10 @@ HaltObservation observe_halt(const QemuBoot &boot, std::chrono::milliseconds set
   seen.run = session.stop();
   return seen;
 }
+
+QemuBoot aavmf_boot() {
+  QemuBoot boot;
+  boot.uefi_firmware = true;
+  boot.time_limit = std::chrono::seconds(30);
+  return boot;
+}

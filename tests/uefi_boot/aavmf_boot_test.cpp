@@ -19,17 +19,6 @@ namespace {
 const char AAVMF_VENDOR[] = "EDK_II";
 const char AAVMF_STATE[] = "svc-mmu-on";
 
-QemuBoot aavmf_boot() {
-  QemuBoot boot;
-  boot.uefi_firmware = true;
-  boot.time_limit = std::chrono::seconds(30);
-  return boot;
-}
-
-// The shell waits 5 seconds before it runs startup.nsh; any key but ESC
-// runs it at once.
-const SerialStep RUN_STARTUP_SCRIPT_NOW = {"any other key to continue", "\r"};
-
 }  // namespace
 
 // Blanks, a quoted value with a blank inside and a '=' in a value: the
@@ -63,9 +52,7 @@ TEST(AavmfBoot, FatDiskThroughTheShellsStartupScript) {
   const std::string command = "fs0:\\EFI\\velto\\velto.efi quiet root=/dev/vda2";
   make_fat_disk_image(disk, {{"EFI/velto/velto.efi", boot_image_of_test_kernel()}},
                       command + "\r\n");
-  QemuBoot boot = aavmf_boot();
-  boot.extra_args = fat_disk_qemu_args(disk);
-  boot.serial_input = {RUN_STARTUP_SCRIPT_NOW};
+  QemuBoot boot = aavmf_shell_boot(disk);
   QemuRun run = boot_under_qemu(boot);
   expect_uefi_boot(run, boot, {AAVMF_STATE, AAVMF_VENDOR, command, RuntimeLayout::window});
   EXPECT_EQ(run.serial.find("Booting Velto Kernel"), std::string::npos) << run.serial;

@@ -10,12 +10,10 @@
 #include "tests/legacy_boot/boot_image_fixtures.h"
 
 QemuBoot firmware_boot(const std::string &append, const std::vector<std::string> &devices) {
-  QemuBoot boot;
-  boot.uefi_firmware = true;
+  QemuBoot boot = aavmf_boot();
   boot.kernel = boot_image_of_test_kernel();
   boot.append = append;
   boot.extra_args = devices;
-  boot.time_limit = std::chrono::seconds(30);
   return boot;
 }
 

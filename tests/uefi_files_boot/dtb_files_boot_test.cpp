@@ -31,7 +31,7 @@ class UefiDtbFilesBoot : public ::testing::Test {
     std::vector<FatDiskFile> files = trees;
     files.push_back({"velto.efi", boot_image_of_test_kernel()});
     make_fat_disk_image(disk, files, startup_script(options));
-    return boot_under_qemu(shell_boot_from_disk(disk));
+    return boot_under_qemu(aavmf_shell_boot(disk));
   }
 
   std::string scratch_file(const std::string &name) { return (scratch.path() / name).string(); }

@@ -145,19 +145,6 @@ std::vector<uint8_t> boot_option_with_initrd(const DiskPartition &partition,
   return option;
 }
 
-QemuBoot shell_boot_from_disk(const std::string &disk_image) {
-  QemuBoot boot;
-  boot.uefi_firmware = true;
-  boot.extra_args = fat_disk_qemu_args(disk_image);
-  // No wait in the boot manager before it starts its first boot option.
-  boot.extra_args.insert(boot.extra_args.end(), {"-boot", "menu=on,splash-time=0"});
-  // Any key but ESC ends the shell's five-second countdown and runs the
-  // script at once.
-  boot.serial_input = {{"to skip", "x"}};
-  boot.time_limit = std::chrono::seconds(30);
-  return boot;
-}
-
 QemuBoot u_boot_commands(const std::string &disk_image, const std::vector<std::string> &commands) {
   QemuBoot boot;
   boot.bios = U_BOOT_QEMU_ARM;

@@ -43,11 +43,6 @@ std::vector<uint8_t> boot_option_with_initrd(const DiskPartition &partition,
                                              const std::string &image, const std::string &initrd,
                                              const std::string &options);
 
-// qemu-efi-arm started with `disk_image` as its only disk and no -kernel:
-// the boot manager goes straight to the UEFI shell, which runs the disk's
-// startup.nsh once a key has cut its countdown short.
-QemuBoot shell_boot_from_disk(const std::string &disk_image);
-
 // U-Boot with `disk_image` as its virtio disk: its autoboot is stopped and
 // `commands` are typed at its prompt, each once the prompt has come back.
 QemuBoot u_boot_commands(const std::string &disk_image, const std::vector<std::string> &commands);

@@ -18,12 +18,10 @@ const char *const LOADED = "EFI stub: Loaded initrd from VELTO_EFI_INITRD_MEDIA_
 constexpr uint32_t RAM_DISK_LENGTH = 70001;
 
 QemuBoot firmware_boot(const std::string &ram_disk, const std::string &append) {
-  QemuBoot boot;
-  boot.uefi_firmware = true;
+  QemuBoot boot = aavmf_boot();
   boot.kernel = boot_image_of_test_kernel();
   boot.initrd = ram_disk;
   boot.append = append;
-  boot.time_limit = std::chrono::seconds(30);
   return boot;
 }
 
