@@ -105,17 +105,27 @@ const char *const MODE_LIST =
     "\r\n"
     "Press any key to continue (or wait 10 seconds)\r\n";
 
+std::chrono::steady_clock::duration timed_boot(const QemuBoot &boot, QemuRun *run) {
+  const auto start = std::chrono::steady_clock::now();
+  *run = boot_under_qemu(boot);
+  return std::chrono::steady_clock::now() - start;
+}
+
 TEST(GraphicsBoot, TheModeListGoesOnAtAKeyAndKeepsTheMode) {
+  // The same boot without the list, as the measure of how long a boot takes
+  // on this machine now: the wait alone would add ten seconds to it.
+  QemuRun plain;
+  const auto plain_time = timed_boot(firmware_boot("", RAMFB), &plain);
+  ASSERT_TRUE(plain.reported()) << plain.describe();
+
   QemuBoot boot = firmware_boot("video=efifb:list", RAMFB);
   boot.serial_input = {{"Press any key to continue (or wait 10 seconds)", " "}};
-  const auto start = std::chrono::steady_clock::now();
-  QemuRun run = boot_under_qemu(boot);
-  const auto elapsed = std::chrono::steady_clock::now() - start;
+  QemuRun run;
+  const auto elapsed = timed_boot(boot, &run);
   ASSERT_TRUE(run.reported()) << run.describe();
   EXPECT_NE(run.serial.find(MODE_LIST), std::string::npos) << run.serial;
   EXPECT_EQ(run.serial.find("ERROR"), std::string::npos) << run.serial;
-  // The whole boot takes a few seconds; the wait alone would take ten.
-  EXPECT_LT(elapsed, std::chrono::seconds(9));
+  EXPECT_LT(elapsed, plain_time + std::chrono::seconds(6));
   expect_screen_is_the_device_mode(*run.report, DEFAULT_WIDTH, DEFAULT_HEIGHT);
 }
 
