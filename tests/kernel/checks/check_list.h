@@ -3,7 +3,9 @@
 //   void check_<name>(ReportLine &report, const EntryState &state)
 // that appends its key=value fields, and add VELTO_KERNEL_CHECK(<name>)
 // here. Checks run on the kernel's stack with the MMU off; they may read any
-// memory but write none outside their own frame.
+// memory but write none outside their own frame (the one device register
+// written is the selector of QEMU's firmware-configuration device, in
+// screen_info).
 VELTO_KERNEL_CHECK(entry_registers)
 VELTO_KERNEL_CHECK(processor_id)
 VELTO_KERNEL_CHECK(hyp_registers)
