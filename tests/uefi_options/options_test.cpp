@@ -186,6 +186,9 @@ TEST(OptionListHas, MatchesWholeItemsOnly) {
       {"", "novamap", false},
       {"novamapx,novamap", "novamap", true},
       {"no_disable_early_pci_dma", "disable_early_pci_dma", false},
+      // After an item that begins with the name but goes on, the search for
+      // the next item starts behind the matched text, not inside it.
+      {"ab,ab,a", "ab,a", false},
   };
   for (const Case &c : cases) {
     SCOPED_TRACE(std::string(c.list) + " / " + c.name);
