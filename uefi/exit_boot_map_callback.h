@@ -16,6 +16,8 @@ struct ExitCallbackContext {
 // Lays the runtime regions of the map out (runtime_map.h) and writes where
 // the map lies and how it is laid out into the /chosen placeholders of the
 // context's tree. EFI_LOAD_ERROR when the runtime descriptors would not fit
-// the runtime map, or when /chosen or a placeholder of the right length is
-// missing; then the runtime map and the tree are left as they were.
+// the runtime map (then the map, the runtime map and the tree are left as
+// they were), or when /chosen or a placeholder of the right length is
+// missing (then the layout has been made and the placeholders before the
+// missing one have been overwritten).
 EFI_STATUS exit_boot_map_callback(const BootMemoryMap *map, ExitCallbackContext *context);
