@@ -106,6 +106,18 @@ TEST_F(RngSeedTest, TheCarriedBytesAreZeroedBeforeTheEarlierTableIsFreed) {
             std::vector<UINT8>(16, 0));
 }
 
+// A table that could not be installed holds fresh seed bytes: they must not
+// be left behind in freed pool memory.
+TEST_F(RngSeedTest, ATableThatFailsToInstallIsZeroedBeforeItIsFreed) {
+  firmware.config_tables.install_plan.fail_call(0, EFI_OUT_OF_RESOURCES);
+  freed_bytes.clear();
+  pool_free = firmware.boot_services.FreePool;
+  firmware.boot_services.FreePool = peeking_free_pool;
+  EXPECT_EQ(install_rng_seed(), EFI_OUT_OF_RESOURCES);
+  firmware.boot_services.FreePool = pool_free;
+  EXPECT_EQ(freed_bytes, std::vector<UINT8>(20, 0));
+}
+
 TEST_F(RngSeedTest, EarlierSeedsOfSize0OrAbove512AreNeitherCarriedNorTouched) {
   for (UINT32 size : {0u, 513u}) {
     SCOPED_TRACE(size);
