@@ -63,7 +63,7 @@ Bytes spec_id_header(const std::vector<Algorithm> &algorithms,
                      UINT32 type = EV_NO_ACTION) {
   Bytes data(signature, signature + 16);
   put32(data, 0);                                    // platformClass
-  data.insert(data.end(), {0, 2, 0, 2});             // spec version 2.0, errata 0, UINTN size
+  data.insert(data.end(), {0, 2, 0, 2});             // version minor 0, major 2, errata 0, uintnSize 2
   put32(data, static_cast<UINT32>(algorithms.size()));
   for (const Algorithm &a : algorithms) {
     put16(data, a.id);

@@ -1,5 +1,5 @@
-// The runtime services table, every slot in the order of the UEFI
-// specification. After the exit from boot services SetVirtualAddressMap is
+// The runtime services table, every slot in the order that UEFI firmware
+// lays it out. After the exit from boot services SetVirtualAddressMap is
 // the one service that the boot program still calls.
 #pragma once
 
