@@ -51,17 +51,8 @@ common_boot_path:
 	mov	r3, r7
 	bl	decompress_kernel_image		@ returns only on success
 
-	ldr	r0, size_word_distance
-.Lsize_base:
-	add	r0, pc, r0
-	ldrb	r1, [r0]
-	ldrb	r2, [r0, #1]
-	orr	r1, r1, r2, lsl #8
-	ldrb	r2, [r0, #2]
-	orr	r1, r1, r2, lsl #16
-	ldrb	r2, [r0, #3]
-	orr	r1, r1, r2, lsl #24
-	add	r1, r4, r1
+	bl	read_kernel_size
+	add	r1, r4, r0
 	mov	r0, r4
 	bl	caches_clean_range		@ the kernel's bytes to memory
 	bl	caches_disable
@@ -84,8 +75,6 @@ common_boot_path:
 	hvc	#0
 	b	.
 
-size_word_distance:
-	.word	size_word - (.Lsize_base + 8)
 heap_end_distance:
 	.word	boot_heap_end - (.Lheap_end_base + 8)
 hyp_vectors_distance:
@@ -99,3 +88,29 @@ fixup_record:
 	.word	got_start
 	.word	got_end
 	.size	common_boot_path, . - common_boot_path
+
+/*
+ * read_kernel_size: the decompressed kernel's size from the size word behind
+ * the payload. The word lies at an unaligned address, so it is read byte by
+ * byte. Runs anywhere: the size word is reached relative to the PC.
+ * In:      lr = return address.
+ * Out:     r0 = the size.
+ * Changes: r1, r12. Keeps everything else; writes no memory.
+ */
+	.global	read_kernel_size
+	.type	read_kernel_size, %function
+read_kernel_size:
+	ldr	r1, size_word_distance
+.Lsize_base:
+	add	r1, pc, r1
+	ldrb	r0, [r1]
+	ldrb	r12, [r1, #1]
+	orr	r0, r0, r12, lsl #8
+	ldrb	r12, [r1, #2]
+	orr	r0, r0, r12, lsl #16
+	ldrb	r12, [r1, #3]
+	orr	r0, r0, r12, lsl #24
+	mov	pc, lr
+size_word_distance:
+	.word	size_word - (.Lsize_base + 8)
+	.size	read_kernel_size, . - read_kernel_size

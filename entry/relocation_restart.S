@@ -23,16 +23,8 @@ relocation_restart:
 	add	sp, r0, r1		@ boot stack top
 	add	r10, r0, r2		@ end of the loadable image
 
-	ldr	r0, size_word_distance
-.Lsize_base:
-	add	r0, pc, r0		@ the size word is unaligned: read bytes
-	ldrb	r5, [r0]
-	ldrb	r1, [r0, #1]
-	orr	r5, r5, r1, lsl #8
-	ldrb	r1, [r0, #2]
-	orr	r5, r5, r1, lsl #16
-	ldrb	r1, [r0, #3]
-	orr	r5, r5, r1, lsl #24	@ r5 = decompressed kernel size
+	bl	read_kernel_size
+	mov	r5, r0			@ r5 = decompressed kernel size
 
 	add	r0, sp, #(BOOT_HEAP_SIZE + PAGE_DIRECTORY_SIZE)
 	cmp	r4, r0			@ kernel and page directory lie above
@@ -84,8 +76,6 @@ relocation_restart:
 layout_offsets:
 	.word	boot_stack_top - layout_offsets
 	.word	image_end - layout_offsets
-size_word_distance:
-	.word	size_word - (.Lsize_base + 8)
 common_boot_path_distance:
 	.word	common_boot_path - (.Lcommon_base + 8)
 hyp_stub_distance:
