@@ -61,14 +61,14 @@ const char *TreeProperty::text() const {
 
 DeviceTree::DeviceTree(uint32_t address) : base_(reinterpret_cast<const uint8_t *>(address)) {
   if (address == 0 || (address & 3) != 0 || read_be32(base_) != FDT_MAGIC) return;
-  total_size_ = read_be32(base_ + 4);
+  const uint32_t total_size = read_be32(base_ + 4);
   uint32_t structure = read_be32(base_ + 8), strings = read_be32(base_ + 12);
   uint32_t version = read_be32(base_ + 20);
   strings_size_ = read_be32(base_ + 32);
   structure_size_ = read_be32(base_ + 36);
-  if (version < 16 || total_size_ < 40 || (structure & 3) != 0) return;
-  if (structure > total_size_ || structure_size_ > total_size_ - structure) return;
-  if (strings > total_size_ || strings_size_ > total_size_ - strings) return;
+  if (version < 16 || total_size < 40 || (structure & 3) != 0) return;
+  if (structure > total_size || structure_size_ > total_size - structure) return;
+  if (strings > total_size || strings_size_ > total_size - strings) return;
   structure_ = base_ + structure;
   strings_ = reinterpret_cast<const char *>(base_ + strings);
   valid_ = true;
@@ -150,7 +150,7 @@ uint32_t DeviceTree::node_by_path(const char *path) const {
   return NO_NODE;
 }
 
-uint32_t DeviceTree::next_node_by_compatible(uint32_t previous, const char *compatible) const {
+uint32_t DeviceTree::node_by_compatible(const char *compatible) const {
   if (!valid_) return NO_NODE;
   uint32_t offset = 0, node = NO_NODE;
   while (offset < structure_size_) {
@@ -164,8 +164,7 @@ uint32_t DeviceTree::next_node_by_compatible(uint32_t previous, const char *comp
       TreeProperty value;
       const char *name = nullptr;
       offset = skip_property(offset, &value, &name);
-      bool after = previous == NO_NODE || (node != NO_NODE && node > previous);
-      if (after && name != nullptr && text_equal(name, "compatible") &&
+      if (node != NO_NODE && name != nullptr && text_equal(name, "compatible") &&
           list_holds(value, compatible))
         return node;
     } else if (tag == END_NODE || tag == NOP) {
@@ -175,10 +174,6 @@ uint32_t DeviceTree::next_node_by_compatible(uint32_t previous, const char *comp
     }
   }
   return NO_NODE;
-}
-
-uint32_t DeviceTree::node_by_compatible(const char *compatible) const {
-  return next_node_by_compatible(NO_NODE, compatible);
 }
 
 // A node's properties come before its children, so the search ends at the

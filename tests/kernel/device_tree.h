@@ -29,7 +29,6 @@ class DeviceTree {
 
   // Magic, version 16 or later, and blocks that lie inside totalsize.
   bool valid() const { return valid_; }
-  uint32_t total_size() const { return total_size_; }
 
   // A node by its path from the root ("/", "/chosen", "/memory"); a
   // component without a unit address also matches "name@unit". Returns the
@@ -37,9 +36,6 @@ class DeviceTree {
   uint32_t node_by_path(const char *path) const;
   // The first node whose "compatible" list holds `compatible`, or NO_NODE.
   uint32_t node_by_compatible(const char *compatible) const;
-  // The first node after `previous` (NO_NODE to start) whose "compatible" list
-  // holds `compatible`, or NO_NODE.
-  uint32_t next_node_by_compatible(uint32_t previous, const char *compatible) const;
   // A property of the node (not of its children).
   TreeProperty property(uint32_t node, const char *name) const;
   TreeProperty property(const char *path, const char *name) const;
@@ -48,7 +44,7 @@ class DeviceTree {
   const uint8_t *base_ = nullptr;
   const uint8_t *structure_ = nullptr;
   const char *strings_ = nullptr;
-  uint32_t structure_size_ = 0, strings_size_ = 0, total_size_ = 0;
+  uint32_t structure_size_ = 0, strings_size_ = 0;
   bool valid_ = false;
 
   uint32_t token(uint32_t offset) const;

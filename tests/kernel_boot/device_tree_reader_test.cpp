@@ -55,7 +55,6 @@ TEST(DeviceTreeReader, FindsNodesByPathWithOrWithoutUnitAddress) {
   std::vector<uint32_t> words = sample_tree(0x1234);
   DeviceTree tree(address_of(words.data()));
   ASSERT_TRUE(tree.valid());
-  EXPECT_EQ(tree.total_size(), fdt_totalsize(words.data()));
 
   EXPECT_STREQ(tree.property("/", "compatible").text(), "velto,board");
   EXPECT_STREQ(tree.property("/chosen", "bootargs").text(), "quiet efi=novamap");
@@ -77,16 +76,13 @@ TEST(DeviceTreeReader, PropertiesOfANodeExcludeItsChildren) {
   EXPECT_FALSE(tree.property("/", "bootargs").found());
 }
 
-TEST(DeviceTreeReader, WalksNodesByCompatibleInOrder) {
+TEST(DeviceTreeReader, FindsTheFirstNodeByCompatible) {
   std::vector<uint32_t> words = sample_tree(0);
   DeviceTree tree(address_of(words.data()));
   uint32_t first = tree.node_by_compatible("pci-host-ecam-generic");
   ASSERT_NE(first, DeviceTree::NO_NODE);
+  EXPECT_EQ(first, tree.node_by_path("/pcie@3f000000"));
   EXPECT_EQ(tree.property(first, "marker").number(), 1u) << "second string of the list";
-  uint32_t second = tree.next_node_by_compatible(first, "pci-host-ecam-generic");
-  ASSERT_NE(second, DeviceTree::NO_NODE);
-  EXPECT_EQ(second, tree.node_by_path("/pcie@4f000000"));
-  EXPECT_EQ(tree.next_node_by_compatible(second, "pci-host-ecam-generic"), DeviceTree::NO_NODE);
   EXPECT_EQ(tree.node_by_compatible("pci-host"), DeviceTree::NO_NODE) << "whole strings only";
 }
 
