@@ -34,7 +34,7 @@ VOID *ConfigTableDouble::find(const EFI_GUID &guid) const {
   return nullptr;
 }
 
-// As the UEFI specification has it: a table replaces the entry of its GUID
+// As UEFI firmware does it: a table replaces the entry of its GUID
 // or is added; NULL removes the entry, or answers EFI_NOT_FOUND.
 EFI_STATUS EFIAPI ConfigTableDouble::install_configuration_table(const EFI_GUID *guid,
                                                                  VOID *table) {

@@ -1,5 +1,5 @@
-// A test double of UEFI firmware for host tests of the UEFI road, written
-// from the UEFI specification. A Firmware owns the system table with its
+// A test double of UEFI firmware for host tests of the UEFI road, behaving
+// as the firmware's interfaces are defined. A Firmware owns the system table with its
 // boot and runtime service tables and the core service groups below; every
 // slot that no group fills stays NULL.
 //

@@ -1,4 +1,4 @@
-// The boot services table, every slot in the order of the UEFI specification.
+// The boot services table, every slot in the order that UEFI firmware lays it out.
 // The boot program may call these only until boot services have been left.
 #pragma once
 

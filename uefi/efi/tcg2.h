@@ -1,4 +1,4 @@
-// The TCG2 protocol of the TCG EFI Protocol Specification (TPM 2 family),
+// The TCG2 protocol that UEFI firmware offers for a TPM 2,
 // the final-events table that the firmware keeps beside it, and the event
 // records of its logs.
 #pragma once
