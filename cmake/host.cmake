@@ -36,13 +36,21 @@ function(velto_add_test name)
   add_test(NAME ${name} COMMAND ${name})
 endfunction()
 
-# velto_add_fuzzer(name SOURCES ... [FLAGS ...] [SECONDS n]): a libFuzzer
-# target built with Debian's clang, and a short bounded run of it in CTest.
-# A longer run: build/<dir>/<name> -max_total_time=3600 (see README).
+# velto_add_fuzzer(name SOURCES ... SEEDS dir [SEEDS_DEPENDS target ...]
+#                  [FLAGS ...] [SECONDS n]): a libFuzzer target built with
+# Debian's clang, and a short bounded run of it in CTest that starts from the
+# seed corpus in `dir` (made by the build; the run fails when it is empty
+# or missing) and
+# writes what it finds into a fresh folder beside the binary. Every sanitizer
+# report ends the run with a failure.
+# A longer run: build/<dir>/<name> CORPUS SEEDS -max_total_time=3600 (README).
 function(velto_add_fuzzer name)
-  cmake_parse_arguments(F "" "SECONDS" "SOURCES;FLAGS" ${ARGN})
+  cmake_parse_arguments(F "" "SECONDS;SEEDS" "SOURCES;FLAGS;SEEDS_DEPENDS" ${ARGN})
   if(NOT F_SECONDS)
     set(F_SECONDS 20)
+  endif()
+  if(NOT F_SEEDS)
+    set(F_SEEDS ${CMAKE_CURRENT_BINARY_DIR}/${name}_no_seeds)
   endif()
   set(sources)
   foreach(src IN LISTS F_SOURCES)
@@ -52,10 +60,13 @@ function(velto_add_fuzzer name)
   set(out ${CMAKE_CURRENT_BINARY_DIR}/${name})
   add_custom_command(OUTPUT ${out}
     COMMAND clang++ -std=gnu++17 -g -O1 -fsanitize=fuzzer,address,undefined
-            -I${CMAKE_SOURCE_DIR} ${F_FLAGS} ${sources} -MD -MF ${out}.d -o ${out}
+            -fno-sanitize-recover=all -I${CMAKE_SOURCE_DIR} ${F_FLAGS} ${sources}
+            -MD -MF ${out}.d -o ${out}
     DEPFILE ${out}.d
     DEPENDS ${sources}
     COMMENT "libFuzzer target ${name}")
-  add_custom_target(${name}_fuzzer ALL DEPENDS ${out})
-  add_test(NAME ${name} COMMAND ${out} -max_total_time=${F_SECONDS} -rss_limit_mb=2048)
+  add_custom_target(${name}_fuzzer ALL DEPENDS ${out} ${F_SEEDS_DEPENDS})
+  add_test(NAME ${name}
+    COMMAND ${CMAKE_SOURCE_DIR}/tests/harness/run_fuzzer ${out} ${F_SEEDS}
+            ${CMAKE_CURRENT_BINARY_DIR}/${name}_found ${F_SECONDS})
 endfunction()
