@@ -6,6 +6,8 @@
 #include <string.h>
 
 #include <cstdint>
+#include <cstdlib>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -90,17 +92,30 @@ Bytes tcg_pcr_event2(UINT32 type, const std::vector<Algorithm> &digests, UINT32 
 
 constexpr UINT32 EV_POST_CODE = 1, EV_SEPARATOR = 4;
 
+// Firmware records with one word overwritten, or cut short.
+Bytes with_word(Bytes b, size_t offset, UINT32 value) {
+  for (int i = 0; i < 4; ++i) b.at(offset + i) = static_cast<UINT8>(value >> (8 * i));
+  return b;
+}
+Bytes cut(const Bytes &b, size_t size) { return Bytes(b.begin(), b.begin() + size); }
+
+// Offsets of the fields that malformed records overwrite.
+constexpr size_t HEADER_EVENT_SIZE = 28, HEADER_ALGORITHM_COUNT = 32 + 24, DIGEST_COUNT = 8;
+// EventSize of a TCG_PCR_EVENT2 with a SHA-1 and a SHA-256 digest.
+constexpr size_t TWO_DIGEST_EVENT_SIZE = 12 + 22 + 34;
+constexpr UINT32 HUGE_COUNT = 0x40000000;
+
 // Bytes laid out one past a 4-byte boundary, so that every field of the
-// records sits at an odd address.
+// records sits at an odd address, and ending where their allocation ends,
+// so that a read past them is caught.
 class OddBuffer {
  public:
-  explicit OddBuffer(const Bytes &bytes) : storage_(bytes.size() + 8) {
+  explicit OddBuffer(const Bytes &bytes) : storage_(bytes.size() + 1) {
     memcpy(data(), bytes.data(), bytes.size());
   }
-  UINT8 *data() {
-    uintptr_t start = reinterpret_cast<uintptr_t>(storage_.data());
-    return storage_.data() + ((5 - start % 4) % 4);
-  }
+  // The allocator aligns to at least 4 bytes.
+  UINT8 *data() { return storage_.data() + 1; }
+  UINT32 size() const { return static_cast<UINT32>(storage_.size() - 1); }
 
  private:
   Bytes storage_;
@@ -108,7 +123,7 @@ class OddBuffer {
 
 UINT32 event_size(const Bytes &event, const Bytes &header) {
   OddBuffer e(event), h(header);
-  return tcg2_event_size(e.data(), h.data());
+  return tcg2_event_size(e.data(), e.size(), h.data(), h.size());
 }
 
 TEST(Tcg2EventSize, WorkedSizes) {
@@ -173,11 +188,51 @@ INSTANTIATE_TEST_SUITE_P(
         UnsizableCase{"algorithm_not_listed", tcg_pcr_event2(EV_POST_CODE, {{SM3, 32}}, 10),
                       spec_id_header(SHA256_ONLY)},
         UnsizableCase{"type_0_and_empty", tcg_pcr_event2(0, SHA256_ONLY, 0),
+                      spec_id_header(SHA256_ONLY)},
+        // Records whose stated sizes run past the bytes that hold them.
+        UnsizableCase{"counts_beyond_the_header", with_word(EVENT, DIGEST_COUNT, HUGE_COUNT),
+                      with_word(spec_id_header(SHA256_ONLY), HEADER_ALGORITHM_COUNT, HUGE_COUNT)},
+        UnsizableCase{"header_data_past_its_bytes", EVENT,
+                      with_word(spec_id_header(SHA256_ONLY), HEADER_EVENT_SIZE, 0x1000)},
+        UnsizableCase{"header_data_without_its_digest_list", EVENT,
+                      with_word(spec_id_header(SHA256_ONLY), HEADER_EVENT_SIZE, 28)},
+        UnsizableCase{"event_cut_in_its_digest_count", cut(EVENT, 11), spec_id_header(SHA256_ONLY)},
+        UnsizableCase{"event_cut_in_its_digest", cut(EVENT, 12 + 2 + 31),
+                      spec_id_header(SHA256_ONLY)},
+        UnsizableCase{"event_cut_in_its_data_size", cut(EVENT, 12 + 34 + 3),
+                      spec_id_header(SHA256_ONLY)},
+        UnsizableCase{"event_data_one_byte_short", cut(EVENT, EVENT.size() - 1),
                       spec_id_header(SHA256_ONLY)}),
     [](const ::testing::TestParamInfo<UnsizableCase> &info) { return std::string(info.param.name); });
 
-// A firmware log: events back to back from an odd address, with the
-// address of each event.
+// Bytes at the very end of a page-aligned allocation of whole pages, as
+// firmware memory that one descriptor of its memory map describes: the
+// memory that holds them ends where they end, so that a read past them is
+// caught.
+class MappedBytes {
+ public:
+  explicit MappedBytes(const Bytes &bytes)
+      : size_(bytes.size()),
+        pages_(bytes.size() / EFI_PAGE_SIZE + 1),
+        storage_(static_cast<UINT8 *>(aligned_alloc(EFI_PAGE_SIZE, pages_ * EFI_PAGE_SIZE))) {
+    memcpy(data(), bytes.data(), size_);
+  }
+  ~MappedBytes() { free(storage_); }
+  MappedBytes(const MappedBytes &) = delete;
+  MappedBytes &operator=(const MappedBytes &) = delete;
+
+  UINT8 *data() const { return storage_ + pages_ * EFI_PAGE_SIZE - size_; }
+  void describe(efi_double::MemoryMapDouble &map) const {
+    map.add(EfiBootServicesData, reinterpret_cast<uintptr_t>(storage_), pages_);
+  }
+
+ private:
+  size_t size_;
+  size_t pages_;
+  UINT8 *storage_;
+};
+
+// A firmware log: events back to back, with the address of each event.
 struct Log {
   explicit Log(const std::vector<Bytes> &events) : bytes(concatenated(events)), buffer(bytes) {
     UINT32 offset = 0;
@@ -196,7 +251,7 @@ struct Log {
   EFI_PHYSICAL_ADDRESS last() { return event(starts.size() - 1); }
 
   Bytes bytes;
-  OddBuffer buffer;
+  MappedBytes buffer;
   std::vector<UINT32> starts;
 };
 
@@ -218,10 +273,12 @@ class TpmEventLogTest : public FirmwareTest {
 
   void offer(UINT32 format, Log &log) {
     tcg2.answers[format] = {EFI_SUCCESS, log.location(), log.last()};
+    log.buffer.describe(firmware.memory_map);
   }
   void add_final_events(const Bytes &table) {
-    final_events = table;
-    firmware.config_tables.add(EFI_TCG2_FINAL_EVENTS_TABLE_GUID, final_events.data());
+    final_events = std::make_unique<MappedBytes>(table);
+    final_events->describe(firmware.memory_map);
+    firmware.config_tables.add(EFI_TCG2_FINAL_EVENTS_TABLE_GUID, final_events->data());
   }
 
   const UINT8 *installed() const {
@@ -241,7 +298,7 @@ class TpmEventLogTest : public FirmwareTest {
 
   efi_double::HandleDatabaseDouble handles{firmware};
   efi_double::Tcg2Double tcg2{firmware};
-  Bytes final_events;
+  std::unique_ptr<MappedBytes> final_events;
 };
 
 TEST_F(TpmEventLogTest, ACryptoAgileLogIsCopiedWholeBehindItsHeader) {
@@ -320,6 +377,7 @@ TEST_F(TpmEventLogTest, NoTcg2ProtocolDoesNothing) {
 TEST_F(TpmEventLogTest, ALastEntryOfZeroGivesAnEmptyLogWithItsFinalEvents) {
   Log log({spec_id_header(SHA1_AND_SHA256)});
   tcg2.answers[FORMAT_2] = {EFI_SUCCESS, log.location(), 0};
+  log.buffer.describe(firmware.memory_map);
   add_final_events(final_events_table(1, {tcg_pcr_event2(EV_POST_CODE, SHA1_AND_SHA256, 10)}));
   install_tpm_event_log();
   ASSERT_NE(installed(), nullptr);
@@ -354,6 +412,8 @@ TEST_P(TpmEventLogCutTest, LeavesTheLastEventOut) {
 }
 
 const Bytes LAST = tcg_pcr_event2(EV_SEPARATOR, SHA1_AND_SHA256, 4);
+// A final event that sizes to 82 bytes under a SHA-1 and SHA-256 header.
+const Bytes FINAL_EVENT = tcg_pcr_event2(EV_POST_CODE, SHA1_AND_SHA256, 10);
 
 INSTANTIATE_TEST_SUITE_P(
     Cases, TpmEventLogCutTest,
@@ -368,6 +428,65 @@ INSTANTIATE_TEST_SUITE_P(
         CutCase{"last_type_0_and_empty", spec_id_header(SHA1_AND_SHA256),
                 tcg_pcr_event2(0, SHA1_AND_SHA256, 0), 82}),
     [](const ::testing::TestParamInfo<CutCase> &info) { return std::string(info.param.name); });
+
+// Logs whose last event claims more bytes than the memory that holds the
+// log: the copy ends before that event, and nothing past the log is read.
+struct MalformedLogCase {
+  const char *name;
+  UINT32 format;
+  Bytes header;
+  Bytes last_event;
+  UINT32 final_events_size;
+};
+
+class TpmMalformedLogTest : public TpmEventLogTest,
+                            public ::testing::WithParamInterface<MalformedLogCase> {};
+
+TEST_P(TpmMalformedLogTest, LeavesTheLastEventOut) {
+  const MalformedLogCase &c = GetParam();
+  Log log({c.header, c.last_event});
+  offer(c.format, log);
+  add_final_events(final_events_table(1, {FINAL_EVENT}));
+  install_tpm_event_log();
+  ASSERT_NE(installed(), nullptr);
+  EXPECT_EQ(format(), c.format);
+  EXPECT_EQ(log_size(), log.starts.back());
+  EXPECT_EQ(copied_log(), c.header);
+  EXPECT_EQ(final_size(), c.final_events_size);
+  EXPECT_EQ(firmware.console.utf8(), "");
+}
+
+constexpr UINT16 LONG_DIGEST = 0x7777;
+
+INSTANTIATE_TEST_SUITE_P(
+    Cases, TpmMalformedLogTest,
+    ::testing::Values(
+        MalformedLogCase{"event_size_past_the_log", FORMAT_2, spec_id_header(SHA1_AND_SHA256),
+                         with_word(LAST, TWO_DIGEST_EVENT_SIZE, 1000), 82},
+        MalformedLogCase{"tcg_1_2_event_size_past_the_log", FORMAT_1_2,
+                         tcg_pcr_event(0, EV_POST_CODE, Bytes(10, 0x42)),
+                         with_word(tcg_pcr_event(4, EV_SEPARATOR, Bytes(7, 0x43)), 28, 8), 0},
+        MalformedLogCase{"digest_and_algorithm_counts_0x40000000", FORMAT_2,
+                         with_word(spec_id_header(SHA1_AND_SHA256), HEADER_ALGORITHM_COUNT,
+                                   HUGE_COUNT),
+                         with_word(LAST, DIGEST_COUNT, HUGE_COUNT), 0},
+        MalformedLogCase{"digest_past_the_log", FORMAT_2,
+                         spec_id_header({{SHA1, 20}, {LONG_DIGEST, 0xffff}}),
+                         tcg_pcr_event2(EV_SEPARATOR, {{SHA1, 20}, {LONG_DIGEST, 4}}, 4), 0}),
+    [](const ::testing::TestParamInfo<MalformedLogCase> &info) {
+      return std::string(info.param.name);
+    });
+
+// A last entry that lies beyond the memory holding the log leaves an empty
+// copy.
+TEST_F(TpmEventLogTest, ALastEntryPastTheLogCopiesNothing) {
+  Log log({spec_id_header(SHA256_ONLY), tcg_pcr_event2(EV_POST_CODE, SHA256_ONLY, 10)});
+  offer(FORMAT_2, log);
+  tcg2.answers[FORMAT_2].last = log.location() + log.bytes.size() + 1;
+  install_tpm_event_log();
+  ASSERT_NE(installed(), nullptr);
+  EXPECT_EQ(log_size(), 0u);
+}
 
 struct FinalEventsCase {
   const char *name;
@@ -407,7 +526,12 @@ INSTANTIATE_TEST_SUITE_P(
         FinalEventsCase{"number_zero", true, 0, {FINAL_10}, 0},
         FinalEventsCase{"low_word_negative", true, 0x80000001u, {FINAL_10}, 0},
         FinalEventsCase{"low_word_zero_high_word_set", true, 0x100000000ull, {FINAL_10}, 0},
-        FinalEventsCase{"high_word_ignored", true, 0x100000001ull, {FINAL_10, FINAL_0}, 82}),
+        FinalEventsCase{"high_word_ignored", true, 0x100000001ull, {FINAL_10, FINAL_0}, 82},
+        // The table's memory ends behind its last event.
+        FinalEventsCase{"more_counted_than_held", true, 5, {FINAL_10, FINAL_0}, 154},
+        FinalEventsCase{"last_data_past_the_table", true, 2,
+                        {FINAL_10, with_word(FINAL_20, TWO_DIGEST_EVENT_SIZE, 21)}, 82},
+        FinalEventsCase{"no_room_for_the_first_event", true, 1, {}, 0}),
     [](const ::testing::TestParamInfo<FinalEventsCase> &info) {
       return std::string(info.param.name);
     });
@@ -417,16 +541,18 @@ INSTANTIATE_TEST_SUITE_P(
 TEST_F(TpmEventLogTest, AFailedAllocationOrInstallationLeavesNoTable) {
   Log log({spec_id_header(SHA256_ONLY), tcg_pcr_event2(EV_POST_CODE, SHA256_ONLY, 10)});
   offer(FORMAT_2, log);
-  firmware.pool.allocate_plan.fail_call(0, EFI_OUT_OF_RESOURCES);
+  // The memory map that bounds the log takes the first allocation.
+  firmware.pool.allocate_plan.fail_call(1, EFI_OUT_OF_RESOURCES);
   install_tpm_event_log();
   EXPECT_TRUE(firmware.config_tables.installs().empty());
   EXPECT_EQ(firmware.console.utf8(), NO_MEMORY);
 
   firmware.console.clear();
   firmware.config_tables.install_plan.fail_call(0, EFI_OUT_OF_RESOURCES);
+  const unsigned frees_before = firmware.pool.free_calls();
   install_tpm_event_log();
   EXPECT_EQ(firmware.config_tables.installs().size(), 1u);
-  EXPECT_EQ(firmware.pool.free_calls(), 1u);
+  EXPECT_EQ(firmware.pool.free_calls() - frees_before, 2u);  // the map's buffer and the table
   EXPECT_EQ(firmware.console.utf8(), "");
 
   EXPECT_EQ(installed(), nullptr);

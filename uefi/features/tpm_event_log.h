@@ -20,5 +20,7 @@ constexpr UINT32 TPM_LOG_TABLE_OVERHEAD = 12;
 void install_tpm_event_log();
 
 // Size in bytes of the TCG_PCR_EVENT2 at `event` under the Spec ID header
-// event `header` of its log; 0 when it cannot be sized.
-UINT32 tcg2_event_size(const UINT8 *event, const UINT8 *header);
+// event `header` of its log; 0 when it cannot be sized. Nothing is read
+// beyond the `room` bytes from `event` nor the `header_room` bytes from
+// `header`: an event that does not fit there cannot be sized.
+UINT32 tcg2_event_size(const UINT8 *event, UINT32 room, const UINT8 *header, UINT32 header_room);
