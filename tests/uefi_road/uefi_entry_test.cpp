@@ -7,7 +7,9 @@
 
 #include <algorithm>
 #include <cstdint>
+#include <cstring>
 #include <functional>
+#include <iterator>
 #include <string>
 #include <vector>
 
@@ -16,6 +18,7 @@
 #include "tests/efi_double/graphics_output_double.h"
 #include "tests/efi_double/handle_database_double.h"
 #include "tests/efi_double/load_file2_double.h"
+#include "tests/efi_double/rng_double.h"
 #include "tests/efi_double/variable_double.h"
 #include "tests/uefi_road/road_fixture.h"
 #include "uefi/cpu_state.h"
@@ -25,6 +28,7 @@
 #include "uefi/efi/properties_tables.h"
 #include "uefi/efi/simple_file_system.h"
 #include "uefi/features/graphics_output.h"
+#include "uefi/features/rng_seed.h"
 #include "uefi/mem_reserve_table.h"
 #include "uefi/uefi_entry.h"
 
@@ -68,6 +72,7 @@ struct Boot {
     loaded_image.DeviceHandle = device;
     set_command_line(u"console=ttyAMA0");
   }
+
   ~Boot() {
     for (const std::string &problem : firmware.problems()) ADD_FAILURE() << problem;
   }
@@ -148,6 +153,48 @@ struct Boot {
   EFI_LOADED_IMAGE_PROTOCOL loaded_image{};
   std::u16string options;
 };
+
+// The firmware calls that give back the screen record and the command line,
+// in the order in which the entry makes them.
+class ReleaseJournal {
+ public:
+  explicit ReleaseJournal(Boot &boot)
+      : boot_(boot),
+        install_(boot.firmware.boot_services.InstallConfigurationTable),
+        free_(boot.firmware.boot_services.FreePool) {
+    active_ = this;
+    boot.firmware.boot_services.InstallConfigurationTable = journal_install;
+    boot.firmware.boot_services.FreePool = journal_free;
+  }
+  ~ReleaseJournal() { active_ = nullptr; }
+  ReleaseJournal(const ReleaseJournal &) = delete;
+  ReleaseJournal &operator=(const ReleaseJournal &) = delete;
+
+  std::vector<std::string> calls;
+
+ private:
+  static EFI_STATUS EFIAPI journal_install(const EFI_GUID *guid, VOID *table) {
+    if (!table && same_guid(*guid, VELTO_EFI_ARM_SCREEN_INFO_TABLE_GUID))
+      active_->calls.push_back("screen record withdrawn");
+    return active_->install_(guid, table);
+  }
+  static EFI_STATUS EFIAPI journal_free(VOID *buffer) {
+    const efi_double::PoolDouble &pool = active_->boot_.firmware.pool;
+    // The entry's copy of an ASCII command line holds the same characters.
+    const std::string text(active_->boot_.options.begin(), active_->boot_.options.end());
+    if (pool.is_live(buffer) && pool.allocation(buffer).size >= text.size() + 1 &&
+        memcmp(buffer, text.c_str(), text.size() + 1) == 0)
+      active_->calls.push_back("command line freed");
+    return active_->free_(buffer);
+  }
+
+  Boot &boot_;
+  decltype(EFI_BOOT_SERVICES::InstallConfigurationTable) install_;
+  decltype(EFI_BOOT_SERVICES::FreePool) free_;
+  static ReleaseJournal *active_;
+};
+
+ReleaseJournal *ReleaseJournal::active_ = nullptr;
 
 TEST(UefiEntry, BootsThroughToTheReentry) {
   Boot boot;
@@ -311,6 +358,7 @@ TEST(UefiEntry, FailedExitReleasesInitrdFileReserveAndScreenInThatOrder) {
   boot.volume.files[u"board.dtb"] = small_tree("velto-board");
   boot.set_command_line(u"dtb=board.dtb root=/dev/vda");
   boot.exit.exit_plan.fail_from(0, EFI_DEVICE_ERROR);
+  ReleaseJournal journal(boot);
 
   Outcome outcome = boot.run();
   ASSERT_FALSE(outcome.reentered);
@@ -335,6 +383,9 @@ TEST(UefiEntry, FailedExitReleasesInitrdFileReserveAndScreenInThatOrder) {
   const auto &installs = boot.firmware.config_tables.installs();
   EXPECT_TRUE(same_guid(installs.back().guid, VELTO_EFI_ARM_SCREEN_INFO_TABLE_GUID));
   EXPECT_EQ(installs.back().table, nullptr);
+  // The command line, taken first, goes last.
+  EXPECT_EQ(journal.calls,
+            (std::vector<std::string>{"screen record withdrawn", "command line freed"}));
 }
 
 TEST(UefiEntry, QuietHidesTheBootMessageButNotTheEntryMode) {
@@ -527,6 +578,25 @@ TEST(UefiEntry, MemoryReservationFailuresOnlyReport) {
               std::string::npos)
         << text;
     EXPECT_FALSE(boot.installed(VELTO_EFI_MEMRESERVE_TABLE_GUID));
+  }
+}
+
+// The tables for the kernel go in as the sequence reaches them; the
+// memory-reservation table comes last, behind the RNG seed.
+TEST(UefiEntry, TablesAreInstalledInTheOrderOfTheSequence) {
+  Boot boot;
+  boot.add_graphics();
+  efi_double::RngDouble rng(boot.firmware);
+  boot.handles.install(boot.handles.new_handle(), EFI_RNG_PROTOCOL_GUID, rng.protocol());
+  ASSERT_TRUE(boot.run().reentered);
+  const EFI_GUID expected[] = {VELTO_EFI_ARM_CPU_STATE_TABLE_GUID,
+                               VELTO_EFI_ARM_SCREEN_INFO_TABLE_GUID,
+                               VELTO_EFI_RANDOM_SEED_TABLE_GUID, VELTO_EFI_MEMRESERVE_TABLE_GUID};
+  const auto &installs = boot.firmware.config_tables.installs();
+  ASSERT_EQ(installs.size(), std::size(expected));
+  for (size_t i = 0; i < installs.size(); ++i) {
+    SCOPED_TRACE(i);
+    EXPECT_TRUE(same_guid(installs[i].guid, expected[i]));
   }
 }
 
