@@ -326,15 +326,18 @@ TEST_F(BuildTreeAndExitTest, FlatMappingHandsThePhysicalAddressesToTheVirtualMap
   EXPECT_EQ(reader.read(handed.descriptors.data(), 1).VirtualStart, 0x3e000000u);
 }
 
+// Only the runtime descriptors lose their virtual address; the others keep
+// the one the firmware reported, here never 0.
 TEST_F(BuildTreeAndExitTest, RefusedVirtualMapClearsEveryRuntimeVirtualAddress) {
   firmware.memory_map.add(EfiLoaderData, 0x50000000, 16);
+  for (EFI_MEMORY_DESCRIPTOR &d : firmware.memory_map.descriptors)
+    d.VirtualStart = d.PhysicalStart + 0x1000;
   exit.virtual_map_plan.fail_call(0, EFI_UNSUPPORTED);
   ASSERT_EQ(run(), EFI_SUCCESS);
   MemoryMapBytes final_map = chosen_map();
   for (size_t i = 0; i < final_map.size() / final_map.descriptor_size(); ++i) {
     const EFI_MEMORY_DESCRIPTOR d = final_map.at(i);
-    if (d.Attribute & RUNTIME)
-      EXPECT_EQ(d.VirtualStart, 0u) << i;
+    EXPECT_EQ(d.VirtualStart, d.Attribute & RUNTIME ? 0 : d.PhysicalStart + 0x1000) << i;
   }
   EXPECT_EQ(console_text(), "EFI stub: Exiting boot services...\n");
 }
