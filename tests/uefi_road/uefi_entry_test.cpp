@@ -469,6 +469,22 @@ TEST(UefiEntry, DeviceTreeChoice) {
   }
 }
 
+// The file's own size goes with it to the copy: a dtb= file cut short of
+// the size its header claims fails the boot instead of being read past.
+TEST(UefiEntry, ADtbFileShorterThanItsTreeFailsTheBoot) {
+  Boot boot;
+  std::vector<UINT8> tree = small_tree("from-file");
+  tree.pop_back();
+  boot.volume.files[u"board.dtb"] = tree;
+  boot.set_command_line(u"dtb=board.dtb");
+  Outcome outcome = boot.run();
+  ASSERT_FALSE(outcome.reentered);
+  EXPECT_EQ(outcome.status, EFI_LOAD_ERROR);
+  EXPECT_NE(boot.console_text().find("EFI stub: ERROR: Truncated device tree! foo!\n"),
+            std::string::npos)
+      << boot.console_text();
+}
+
 TEST(UefiEntry, InitrdHardLimit) {
   EXPECT_EQ(initrd_hard_limit(0x40208000), 0x60000000u);
   EXPECT_EQ(initrd_hard_limit(0x40408000), 0x60400000u);
