@@ -80,6 +80,29 @@ TEST_F(KernelPlacementTest, DebugMessageNeedsALogLevelAboveSeven) {
   EXPECT_EQ(console_text(), "");
 }
 
+// The move of the kernel base is information: shown at the default level,
+// hidden below it, where the debug message is hidden too.
+TEST_F(KernelPlacementTest, TheMoveIsReportedAtTheInformationLevel) {
+  const struct {
+    int32_t level;
+    const char *messages;
+  } cases[] = {
+      {7, "EFI stub: Free memory starts at 0x40004000, setting kernel_base to 0x40200000\n"},
+      {6, ""},
+  };
+  for (const auto &c : cases) {
+    SCOPED_TRACE(c.level);
+    efi_double::Firmware fresh;
+    ::system_table = fresh.system_table();
+    log_level = c.level;
+    fresh.memory_map.add(EfiConventionalMemory, 0x40004000, 0x10000);
+    UINT32 execution, reserve, size;
+    ASSERT_EQ(place_kernel(&execution, &reserve, &size), EFI_SUCCESS);
+    EXPECT_EQ(plain_console_text(fresh), c.messages);
+  }
+  ::system_table = firmware.system_table();
+}
+
 TEST_F(KernelPlacementTest, NoRoomIsReportedAndNothingIsWritten) {
   firmware.memory_map.add(EfiConventionalMemory, 0x40000000, PAGES_34_MIB - 1);
   firmware.memory_map.add(EfiLoaderData, 0x50000000, 0x10000);
