@@ -146,6 +146,8 @@ TEST(NextArgument, SplitsNameValueAndRest) {
       {"a=b=c", "a", "b=c", ""},
       {"\"a b\"=c", "a b\"", "c", ""},
       {"video=\"efifb:auto\" x", "video", "efifb:auto", "x"},
+      // An '=' inside the quotes splits the argument like any other.
+      {"\"video=efifb:auto\" x", "video", "efifb:auto", "x"},
       {"\"nokaslr\" quiet", "nokaslr", nullptr, "quiet"},
       {"a=\"b c", "a", "b c", ""},
       {"a=\"b c\"d e", "a", "b c\"d", "e"},
