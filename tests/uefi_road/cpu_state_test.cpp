@@ -33,6 +33,11 @@ TEST_F(CpuStateTest, ReportsAndRecordsTheEntryModeAndControlRegister) {
        0x30c5187d},
       {FAKE_CPSR_HYP, 0x00c5187d, 0x30c51878, "EFI stub: Entering in HYP mode with MMU disabled\n",
        0x30c51878},
+      // The MMU is the M bit alone, whatever the data cache bit C says.
+      {FAKE_CPSR_SVC, 0x00c51879, 0x30c5187d, "EFI stub: Entering in SVC mode with MMU enabled\n",
+       0x00c51879},
+      {FAKE_CPSR_SVC, 0x00c5187c, 0x30c5187d, "EFI stub: Entering in SVC mode with MMU disabled\n",
+       0x00c5187c},
       // System mode is no HYP mode: reported as SVC, SCTLR recorded.
       {0x600001df, 0x00c5187d, 0x30c51878, "EFI stub: Entering in SVC mode with MMU enabled\n",
        0x00c5187d},
