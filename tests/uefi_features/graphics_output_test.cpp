@@ -342,6 +342,34 @@ TEST_F(GraphicsTest, TheRecordOfABitMaskMode) {
   EXPECT_EQ(screen.frame_buffer_size, 1030u * 3 * 768);
 }
 
+// The record's depth adds up the four field sizes; masks with a gap
+// between them or overlapping each other make it differ from the span of
+// their OR, which ranks the modes.
+struct BitMaskCase {
+  const char *name;
+  UINT32 red, green, blue;
+  UINT16 depth;
+};
+
+class GraphicsBitMaskDepthTest : public GraphicsTest,
+                                 public ::testing::WithParamInterface<BitMaskCase> {};
+
+TEST_P(GraphicsBitMaskDepthTest, TheRecordHoldsTheSumOfTheFieldSizes) {
+  const BitMaskCase &c = GetParam();
+  adapter({bitmask_mode(1024, 768, c.red, c.green, c.blue, 0, 1032)}, 0);
+  ASSERT_EQ(setup(), EFI_SUCCESS);
+  EXPECT_EQ(screen.depth, c.depth);
+  EXPECT_EQ(screen.line_length, 1032 * c.depth / 8);
+  EXPECT_EQ(mode_pixel_depth(PixelBitMask, {c.red, c.green, c.blue, 0}), 16);
+}
+
+INSTANTIATE_TEST_SUITE_P(Masks, GraphicsBitMaskDepthTest,
+                         ::testing::Values(BitMaskCase{"gap_at_bit_10", 0xf800, 0x3e0, 0x1f, 15},
+                                           BitMaskCase{"overlapping", 0xff00, 0xff0, 0xff, 24}),
+                         [](const ::testing::TestParamInfo<BitMaskCase> &info) {
+                           return std::string(info.param.name);
+                         });
+
 TEST(GraphicsFields, MaskToFieldAndModeDepth) {
   struct {
     UINT32 mask;
