@@ -10,7 +10,11 @@
 // table of B), and every function whose address the reached code takes (a
 // relocation other than a branch's, naming a function). The mapping
 // symbols tell code from data ($d ends a walk) and Thumb code ($t is a
-// fault in itself).
+// fault in itself). An address taken inside one assembler section (adr)
+// leaves no relocation and is not followed: the entry code takes such
+// addresses only of the processor table, which the check reads itself, of
+// the HYP vector tables and of its own restart point. Compiled code has
+// every function in a section of its own, so its pointers are relocations.
 //
 // Two run-time choices lead to newer code, and the walk does not go past
 // them:
