@@ -27,7 +27,9 @@ SECTIONS
    * the restart point on, the routines that still run from the old place
    * during the copy must lie close behind common_boot_path, and the UEFI
    * re-entry cleans one stretch from cache_op_dispatch to its own end.
-   * Gaps (the HYP vector tables are 32-byte aligned) are ARM no-ops.
+   * Gaps (the HYP vector tables are 32-byte aligned) are ARM no-ops. ld
+   * writes a fill pattern most significant byte first, so the no-op word
+   * 0xe1a00000 of this little-endian image is given byte-reversed.
    */
   .text : {
     KEEP(*(.text.boot.0_legacy_entry))
@@ -46,7 +48,7 @@ SECTIONS
     *(.text .text.*)
     code_end = .;
     . = ALIGN(4);
-  } =0xe1a00000
+  } =0x0000a0e1
 
   .extension_table : ALIGN(4) { KEEP(*(.extension_table)) }
   .rodata : {

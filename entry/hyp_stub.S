@@ -74,7 +74,8 @@ hyp_call_set_vector_base:
 	mov	pc, lr
 	.size	hyp_call_set_vector_base, . - hyp_call_set_vector_base
 
-	.balign	32
+	/* Padded with the ARM no-op of every core, as the link layout's gaps. */
+	.balignl 32, 0xe1a00000
 	.global	hyp_stub_table
 hyp_stub_table:
 	b	.			@ not used

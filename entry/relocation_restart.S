@@ -7,8 +7,9 @@
  *      r7 = machine type, r8 = boot-data address, SPSR_svc = boot mode.
  * Out: branch to common_boot_path with r4, r7, r8, SPSR as they came and
  *      sp = the boot stack's top.
- * The copy starts at this routine's 32-byte boundary, so every byte keeps its
- * address modulo 32 and the HYP vector tables stay aligned.
+ * The copy starts at the 32-byte boundary at or below this routine's run-time
+ * address (the loader may place the image at any word), so every byte keeps
+ * its address modulo 32 and the HYP vector tables stay as aligned as they were.
  */
 #include "entry/arm_modes.h"
 
@@ -39,7 +40,9 @@ relocation_restart:
 	add	r11, r4, r5
 	add	r11, r11, #0x900
 	bic	r11, r11, #0xff		@ destination, past the kernel's end
-	adr	r9, relocation_restart	@ source (already 32-byte aligned)
+	adr	r9, relocation_restart
+	bic	r9, r9, #0x1f		@ source: the restart point's 32-byte
+					@ boundary, where the image was loaded
 
 	mrs	r0, spsr
 	and	r0, r0, #PSR_MODE_MASK

@@ -22,15 +22,25 @@
 #define SECTION_ATTRS_V7	0x0e	/* C, B, section; bit 4 is XN here */
 
 #ifdef __ASSEMBLER__
+#include "entry/arm_modes.h"
+
 /*
- * enable_cp15_barriers: make the CP15 barrier operations usable. On ARMv7
- * they need SCTLR.CP15BEN, and until that write has taken effect only the
- * ISB instruction can synchronise it. ARMv6 cores of the CPUID scheme reach
- * the same code but lack that instruction; their CP15 barriers need no
- * enable, so a CP15 ISB is used there (ID_ISAR4 bits 19:16 tell which).
+ * enable_cp15_barriers: make the CP15 barrier operations usable in the mode
+ * the routine runs in. Outside HYP mode they need SCTLR.CP15BEN on ARMv7,
+ * and until that write has taken effect only the ISB instruction can
+ * synchronise it. ARMv6 cores of the CPUID scheme reach the same code but
+ * lack that instruction; their CP15 barriers need no enable, so a CP15 ISB
+ * is used there (ID_ISAR4 bits 19:16 tell which). In HYP mode (the UEFI
+ * road, when the firmware keeps its HYP MMU on) the bit that counts is
+ * HSCTLR.CP15BEN, which firmware may leave clear; HYP mode exists only on
+ * ARMv7 cores, so the ISB instruction is there.
  * Changes: \scratch, flags. Keeps everything else.
  */
 	.macro	enable_cp15_barriers scratch
+	mrs	\scratch, cpsr
+	and	\scratch, \scratch, #PSR_MODE_MASK
+	teq	\scratch, #PSR_MODE_HYP
+	beq	.Lhyp_cp15_barriers\@
 	mrc	p15, 0, \scratch, c1, c0, 0
 	tst	\scratch, #SCTLR_CP15BEN
 	bne	.Lcp15_barriers_on\@
@@ -41,6 +51,14 @@
 	mov	\scratch, #0
 	mcreq	p15, 0, \scratch, c7, c5, 4	@ no: CP15 ISB
 	beq	.Lcp15_barriers_on\@
+	isb
+	b	.Lcp15_barriers_on\@
+.Lhyp_cp15_barriers\@:
+	mrc	p15, 4, \scratch, c1, c0, 0	@ HSCTLR
+	tst	\scratch, #SCTLR_CP15BEN
+	bne	.Lcp15_barriers_on\@
+	orr	\scratch, \scratch, #SCTLR_CP15BEN
+	mcr	p15, 4, \scratch, c1, c0, 0
 	isb
 .Lcp15_barriers_on\@:
 	.endm

@@ -280,6 +280,8 @@ void ArmInterpreter::call(uint32_t entry, uint64_t max_steps) {
         int32_t offset = int32_t(insn << 8) >> 6;
         if (insn & (1u << 24)) r[14] = r[15] + 4;
         write_pc_or_reg(15, r[15] + 8 + offset);
+      } else if ((insn & 0x0fbf0fff) == 0x010f0000) {  // MRS Rd, CPSR
+        r[bits(insn, 15, 12)] = cpsr_mode | 0xc0;
       } else if (group <= 1) {
         if (group == 0 && (insn & 0x90) == 0x90)
           throw std::runtime_error("multiply or extra load/store at " + hex(r[15]));

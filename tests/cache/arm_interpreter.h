@@ -32,6 +32,9 @@ class ArmInterpreter {
 
   uint32_t r[16] = {};
   bool n = false, z = false, c = false, v = false;
+  // The mode field of the CPSR that MRS reads (SVC unless a test says HYP);
+  // IRQ and FIQ read as masked.
+  uint32_t cpsr_mode = 0x13;
 
   // Answers coprocessor reads; MCR writes reach it too (as `write`).
   std::function<uint32_t(const Cp15Access &)> cp15_read;

@@ -11,6 +11,8 @@
 
 namespace {
 
+constexpr uint32_t PSR_MODE_SVC = 0x13, PSR_MODE_HYP = 0x1a;
+
 ProcessorModel cortex_a15() {
   ProcessorModel m{"cortex-a15", 0x414fc0f0, 0x8444c004, 0x10201105, 0x20000000, 0x10011142,
                    0x00c50078, 0, 0};
@@ -49,7 +51,8 @@ constexpr uint32_t KERNEL = 0x80008000;
 // Runs `routine` from the code loaded at `base` (the code is position
 // independent), with r0-r12 holding markers unless set in `regs`.
 RoutineRun run_routine(const std::string &routine, const ProcessorModel &model,
-                std::map<unsigned, uint32_t> regs = {}, uint32_t base = 0) {
+                std::map<unsigned, uint32_t> regs = {}, uint32_t base = 0,
+                uint32_t mode = PSR_MODE_SVC) {
   const RoutineImage &image = cache_routines();
   uint32_t shift = base ? base - image.base : 0;
   RoutineRun run{ArmInterpreter(image.base + shift, image.code), Cp15State(model), {}};
@@ -58,6 +61,7 @@ RoutineRun run_routine(const std::string &routine, const ProcessorModel &model,
   run.core.r[4] = KERNEL;
   run.core.r[9] = model.midr;
   run.core.r[13] = 0x7fff0000;
+  run.core.cpsr_mode = mode;
   for (auto [reg, value] : regs) run.core.r[reg] = value;
   run.core.call(image.address(routine) + shift, 5000000);
   for (const Cp15Access &a : run.core.cp15_trace) run.ops.push_back(a.text());
@@ -215,6 +219,26 @@ TEST(CleanRoutines, CachesDeferredFlagLeavesTheDataCacheAlone) {
   EXPECT_EQ(v6.ops, (Ops{"c7,c5,0", "c7,c10,4"}));
   RoutineRun v7 = run_routine("cache_clean_v7", cortex_a15(), {{4, flagged}, {0, 0x1000}, {11, 0x2000}});
   EXPECT_EQ(v7.ops, (Ops{"read c1,c0,0", "c7,c10,4", "c7,c5,0", "c7,c10,4", "c7,c5,4"}));
+}
+
+// In HYP mode the CP15 barriers obey HSCTLR.CP15BEN, not SCTLR's: the
+// clean sets that bit when the firmware left it clear, synchronises with
+// the ISB instruction, and leaves the lower modes' control register alone.
+TEST(CleanRoutines, CpuidSchemeInHypModeEnablesTheHypBarriers) {
+  ProcessorModel a15 = cortex_a15();
+  a15.sctlr = 0x00c50058;   // the lower modes' CP15BEN clear: not HYP's business
+  a15.hsctlr = 0x30c50818;  // CP15BEN clear
+  std::map<unsigned, uint32_t> range = {{0, 0x1000}, {11, 0x1040}};  // one line
+  RoutineRun run = run_routine("cache_clean_v7", a15, range, 0, PSR_MODE_HYP);
+  EXPECT_EQ(run.ops, (Ops{"read op1=4 c1,c0,0", "op1=4 c1,c0,0=0x30c50838", "isb",
+                          "read c0,c1,5", "read c0,c0,1", "c7,c14,1=0x00001000", "c7,c10,4",
+                          "c7,c5,0", "c7,c10,4", "c7,c5,4"}));
+  EXPECT_EQ(run.cp15.sctlr, a15.sctlr);
+
+  a15.hsctlr = 0x30c50838;  // already set: nothing written
+  RoutineRun set = run_routine("cache_clean_v7", a15, range, 0, PSR_MODE_HYP);
+  ASSERT_GE(set.ops.size(), 2u);
+  EXPECT_EQ(Ops(set.ops.begin(), set.ops.begin() + 2), (Ops{"read op1=4 c1,c0,0", "read c0,c1,5"}));
 }
 
 TEST(CleanRoutines, WholeCacheFamiliesInTheirOrder) {

@@ -13,6 +13,7 @@ void Cp15State::attach(ArmInterpreter &core) {
       case 0x024: return model_.id_isar4;
       case 0x100: return sctlr;
       case 0x202: return ttbcr;
+      case 0x4100: return hsctlr;
       case 0x7e3:  // test, clean and invalidate: Z once the cache is clean
         return test_clean_reads_++ < model_.dirty_rounds ? 0 : 1u << 30;
     }
@@ -22,6 +23,7 @@ void Cp15State::attach(ArmInterpreter &core) {
     unsigned key = a.opc1 << 12 | a.crn << 8 | a.crm << 4 | a.opc2;
     if (key == 0x100) sctlr = a.value;
     if (key == 0x202) ttbcr = a.value;
+    if (key == 0x4100) hsctlr = a.value;
     Cp15Access plain = a;
     std::string name = plain.text();
     last_write[name.substr(0, name.find('='))] = a.value;

@@ -18,16 +18,18 @@ struct ProcessorModel {
   uint32_t sctlr = 0;
   uint32_t ttbcr = 0;
   unsigned dirty_rounds = 0;  // test-and-clean reports dirty this many times
+  uint32_t hsctlr = 0;        // read in HYP mode only
 };
 
 // The CP15 registers of one run: reads answered from the model, control
 // register and TTBCR writes kept, every other write remembered by name.
 class Cp15State {
  public:
-  explicit Cp15State(const ProcessorModel &model) : model_(model), sctlr(model.sctlr), ttbcr(model.ttbcr) {}
+  explicit Cp15State(const ProcessorModel &model) : model_(model), sctlr(model.sctlr), hsctlr(model.hsctlr), ttbcr(model.ttbcr) {}
   void attach(ArmInterpreter &core);
 
   uint32_t sctlr;
+  uint32_t hsctlr;
   uint32_t ttbcr;
   std::map<std::string, uint32_t> last_write;  // "c2,c0,0" -> value
 

@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 #include <lzma.h>
 
+#include <algorithm>
 #include <fstream>
 #include <iterator>
 #include <random>
@@ -11,6 +12,7 @@
 
 #include "tests/harness/host_program.h"
 #include "tests/image_layout/pe_image.h"
+#include "tools/elf/elf32_file.h"
 
 namespace {
 
@@ -19,6 +21,7 @@ struct BuiltImage {
   uint32_t bss_size;
   PeImage image;
   std::map<std::string, uint32_t> symbols;
+  std::string elf_path;
 
   uint32_t sym(const std::string &name) const {
     auto it = symbols.find(name);
@@ -50,7 +53,8 @@ BuiltImage build(size_t kernel_size, uint32_t bss_size, unsigned seed) {
   std::string out = base + ".img";
   run_program({MKIMAGE, "--kernel", base + ".bin", "--bss-size", std::to_string(bss_size),
                "--output", out});
-  return BuiltImage{kernel, bss_size, PeImage(read_file(out)), elf_symbols(out + ".elf")};
+  return BuiltImage{kernel, bss_size, PeImage(read_file(out)), elf_symbols(out + ".elf"),
+                    out + ".elf"};
 }
 
 uint32_t round_up(uint32_t value, uint32_t unit) { return (value + unit - 1) / unit * unit; }
@@ -300,6 +304,51 @@ TEST_P(ImageLayout, CodeOrdering) {
   EXPECT_LE(b.sym("relocation_live_code_end"), b.sym("common_boot_path") + 0x802);
   EXPECT_EQ(b.sym("kernel_entry_hyp_vectors") % 32, 0u);
   EXPECT_EQ(b.sym("hyp_stub_table") % 32, 0u);
+}
+
+// The words of the code area that belong to no routine and no data: what
+// alignment left between input sections and before the 32-byte-aligned HYP
+// vector tables. A sized symbol covers its size; a data mapping symbol or an
+// unsized label (a vector table, a constant) covers up to the next symbol;
+// boot.ld's own markers cover nothing.
+std::vector<uint32_t> code_gap_words(const std::string &elf_path, uint32_t start, uint32_t end) {
+  const std::set<std::string> markers = {"common_boot_path_section", "cache_op_stretch_start",
+                                         "relocation_live_code_end", "code_end"};
+  Elf32File elf(elf_path);
+  const ElfSection *text = elf.section(".text");
+  if (!text) throw std::runtime_error("no .text in " + elf_path);
+  uint16_t text_index = static_cast<uint16_t>(text - elf.sections().data());
+  std::vector<ElfSymbol> symbols;
+  for (const ElfSymbol &s : elf.symbols())
+    if (s.section_index == text_index && s.value >= start && s.value < end && !markers.count(s.name) &&
+        s.name != "$a")
+      symbols.push_back(s);
+  std::sort(symbols.begin(), symbols.end(),
+            [](const ElfSymbol &a, const ElfSymbol &b) { return a.value < b.value; });
+  std::vector<bool> covered((end - start) / 4, false);
+  for (size_t i = 0; i < symbols.size(); ++i) {
+    uint32_t from = symbols[i].value, to = from + symbols[i].size;
+    if (symbols[i].size == 0) {
+      to = end;
+      for (size_t j = i + 1; j < symbols.size(); ++j)
+        if (symbols[j].value > from) { to = symbols[j].value; break; }
+    }
+    for (uint32_t a = from; a < to && a < end; a += 4) covered[(a - start) / 4] = true;
+  }
+  std::vector<uint32_t> gaps;
+  for (size_t i = 0; i < covered.size(); ++i)
+    if (!covered[i]) gaps.push_back(start + 4 * uint32_t(i));
+  return gaps;
+}
+
+// Every gap is the ARM no-op, as the image stores it: the little-endian
+// word 0xe1a00000 (mov r0, r0), which every core of the table executes.
+TEST_P(ImageLayout, CodeGapsHoldArmNoOps) {
+  const BuiltImage &b = built();
+  std::vector<uint32_t> gaps = code_gap_words(b.elf_path, b.sym("legacy_entry"), b.sym("code_end"));
+  // The sections and tables aligned to 32 bytes leave some in any layout.
+  EXPECT_FALSE(gaps.empty());
+  for (uint32_t gap : gaps) EXPECT_EQ(b.image.word(gap), 0xe1a00000u) << std::hex << gap;
 }
 
 INSTANTIATE_TEST_SUITE_P(TwoKernels, ImageLayout, ::testing::Values(0, 1));
