@@ -5,22 +5,22 @@
 
 namespace {
 
-constexpr const char *DAMAGED_NODE = "/memory@40000000";
+constexpr const char *DAMAGED_NODE = "/memory@40200000";
 
 using Property = std::pair<std::string, Bytes>;
 
-// The intact node with the bank above the guess comes first in document
-// order, so that it has been seen wherever the damage ends the walk.
+// The intact node comes first in document order, so that it has been seen
+// wherever the damage ends the walk.
 Bytes tree_with(std::vector<Property> damaged_node_properties) {
   return build_tree({"",
                      {{"#address-cells", cells({1})}, {"#size-cells", cells({1})}},
-                     {memory_node("memory@40600000", {{"reg", cells({DAMAGED_TREE_BANK, 0x1000000})}}),
-                      {"memory@40000000", std::move(damaged_node_properties), {}}}});
+                     {memory_node("memory@40600000", {{"reg", cells({FIRST_NODE_BANK, 0x1000000})}}),
+                      {"memory@40200000", std::move(damaged_node_properties), {}}}});
 }
 
 const Property DEVICE_TYPE = {"device_type", text("memory")};
-const Property REG = {"reg", cells({DAMAGED_TREE_GUESS, 0x8000000})};
-const Property USABLE = {"velto,usable-memory", cells({DAMAGED_TREE_GUESS, 0x8000000})};
+const Property REG = {"reg", cells({DAMAGED_NODE_BANK, 0x100000})};
+const Property USABLE = {"velto,usable-memory", cells({DAMAGED_NODE_BANK, 0x100000})};
 
 // The damaged node holds every property the check may read: device_type,
 // reg, and for the usable-memory cases the list that stands in for reg.
@@ -43,20 +43,18 @@ std::vector<DamagedTree> damaged_trees() {
     trees.push_back({name, blob, expected});
   };
 
-  add("intact", DAMAGED_TREE_GUESS, intact_tree("reg"));
+  add("intact", DAMAGED_NODE_BANK, intact_tree("reg"));
   for (const char *property : {"device_type", "reg", "velto,usable-memory"}) {
     const std::string p = identifier(property);
     // A property that cannot be found: a missing usable-memory list leaves
-    // "reg", which holds the guess; without either of the others the node
-    // is lost.
-    const uint32_t when_not_found =
-        p == "velto_usable_memory" ? DAMAGED_TREE_GUESS : DAMAGED_TREE_BANK;
+    // "reg" in its place; without either of the others the node is lost.
+    const uint32_t when_not_found = p == "velto_usable_memory" ? DAMAGED_NODE_BANK : FIRST_NODE_BANK;
     // 0xffffffff and 0xfffffffc are -1 and -4: a property without a value,
     // not a list of almost 4 GiB, which still stands in for "reg".
     for (int32_t length : {-1, -4}) {
       Bytes blob = intact_tree(property);
       set_property_length(blob, DAMAGED_NODE, property, uint32_t(length));
-      add(p + "_length_minus_" + std::to_string(-length), DAMAGED_TREE_BANK, blob);
+      add(p + "_length_minus_" + std::to_string(-length), FIRST_NODE_BANK, blob);
     }
     // -12 would end the property where it begins, -16 before that, and
     // 1 MiB past the structure block: the walk stops at such a property.
@@ -78,22 +76,18 @@ std::vector<DamagedTree> damaged_trees() {
   }
 
   // Lengths that are not a multiple of 4: whole cells count, the rest not.
-  const Bytes nine_bytes = {0x40, 0, 0, 0, 0x08, 0, 0, 0, 0xff};
-  const Bytes seven_bytes = {0x40, 0, 0, 0, 0x08, 0, 0};
-  add("reg_of_9_bytes_holds_a_bank", DAMAGED_TREE_GUESS, tree_with({DEVICE_TYPE, {"reg", nine_bytes}}));
-  add("reg_of_7_bytes_holds_none", DAMAGED_TREE_BANK, tree_with({DEVICE_TYPE, {"reg", seven_bytes}}));
-  add("usable_memory_of_7_bytes_holds_none_and_reg_is_not_read", DAMAGED_TREE_BANK,
+  const Bytes nine_bytes = {0x40, 0x20, 0, 0, 0, 0x10, 0, 0, 0xff};
+  const Bytes seven_bytes = {0x40, 0x20, 0, 0, 0, 0x10, 0};
+  add("reg_of_9_bytes_holds_a_bank", DAMAGED_NODE_BANK, tree_with({DEVICE_TYPE, {"reg", nine_bytes}}));
+  add("reg_of_7_bytes_holds_none", FIRST_NODE_BANK, tree_with({DEVICE_TYPE, {"reg", seven_bytes}}));
+  add("usable_memory_of_7_bytes_holds_none_and_reg_is_not_read", FIRST_NODE_BANK,
       tree_with({DEVICE_TYPE, REG, {"velto,usable-memory", seven_bytes}}));
-  add("device_type_of_6_bytes_is_not_memory", DAMAGED_TREE_BANK,
+  add("device_type_of_6_bytes_is_not_memory", FIRST_NODE_BANK,
       tree_with({{"device_type", Bytes{'m', 'e', 'm', 'o', 'r', 'y'}}, REG}));
-  add("device_type_of_9_bytes_compares_its_first_7", DAMAGED_TREE_GUESS,
+  add("device_type_of_9_bytes_compares_its_first_7", DAMAGED_NODE_BANK,
       tree_with({{"device_type", Bytes{'m', 'e', 'm', 'o', 'r', 'y', 0, 'x', 0}}, REG}));
 
-  // Headers that do not fit the tree: it is not used at all. Intact, the
-  // tree moves the start to the bank, since its second node is no memory
-  // node.
-  const Bytes bank_only = tree_with({REG});
-  add("intact_without_the_guessed_bank", DAMAGED_TREE_BANK, bank_only);
+  // Headers that do not fit the tree: it is not used at all.
   struct HeaderDamage {
     const char *name;
     HeaderField field;
@@ -118,7 +112,7 @@ std::vector<DamagedTree> damaged_trees() {
        [](const Bytes &) { return 0xfffffff0u; }},
   };
   for (const HeaderDamage &d : header_damages) {
-    Bytes blob = bank_only;
+    Bytes blob = intact_tree("reg");
     set_header_field(blob, d.field, d.value(blob));
     add(d.name, DAMAGED_TREE_GUESS, blob);
   }

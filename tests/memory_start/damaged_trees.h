@@ -12,18 +12,20 @@
 
 #include "tests/memory_start/device_tree_builder.h"
 
-// Every tree below describes a bank above this guess at DAMAGED_TREE_BANK
-// (in an intact node that comes first) and, in the node that is damaged, a
-// bank that contains the guess.
+// Every tree below holds two memory nodes, neither of which contains the
+// guess: an intact one first, with its bank at FIRST_NODE_BANK, and then the
+// one that is damaged, with its bank lower, at DAMAGED_NODE_BANK. Which of
+// the three starts comes out shows how much of the tree was used.
 constexpr uint32_t DAMAGED_TREE_GUESS = 0x40000000;
-constexpr uint32_t DAMAGED_TREE_BANK = 0x40600000;
+constexpr uint32_t FIRST_NODE_BANK = 0x40600000;
+constexpr uint32_t DAMAGED_NODE_BANK = 0x40200000;
 
 struct DamagedTree {
   std::string name;  // letters, digits and underscores
   Bytes blob;
-  // DAMAGED_TREE_GUESS when the damaged node still holds the guess or the
-  // header makes the tree unusable; DAMAGED_TREE_BANK when the damaged node
-  // is lost and the intact one still counts.
+  // DAMAGED_NODE_BANK when the damaged node still counts, FIRST_NODE_BANK
+  // when it is lost, DAMAGED_TREE_GUESS when the header makes the tree
+  // unusable.
   uint32_t expected_start;
 };
 
