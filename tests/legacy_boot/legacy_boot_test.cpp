@@ -21,6 +21,19 @@ constexpr const char *LOW_RAM_TREE =
     "/dts-v1/; / { #address-cells = <1>; #size-cells = <1>; model = \"velto-test\";"
     " memory { device_type = \"memory\"; reg = <0x0 0x8000000>; }; };";
 
+// Boots with LOW_RAM_TREE through QEMU's -dtb: the kernel gets the tree,
+// not the board's ATAG list, and runs at the start of RAM + TEXT_OFFSET.
+void expect_boot_with_low_ram_tree(QemuBoot boot, uint32_t machine_type, uint32_t atags,
+                                   const std::string &name) {
+  boot.dtb = compile_device_tree(LOW_RAM_TREE, name);
+  QemuRun run = boot_under_qemu(boot);
+  ASSERT_TRUE(run.reported()) << run.describe();
+  const KernelReport &report = *run.report;
+  EXPECT_NE(report.number("r2"), atags);
+  EXPECT_EQ(report.number("boot_data_word"), 0xd00dfeedu) << "r2 points at the tree";
+  expect_svc_entry(report, {machine_type, report.number("r2"), boot.machine.ram_start + TEXT_OFFSET});
+}
+
 struct SizeCase {
   const char *name;
   uint32_t kernel_size;  // 0: the test kernel as built
@@ -68,14 +81,7 @@ TEST_P(LegacyBoot, VersatileWithDeviceTree) {
   QemuBoot boot;
   boot.machine = machine_versatilepb();
   boot.kernel = image();
-  boot.dtb = compile_device_tree(LOW_RAM_TREE, "versatile");
-  uint32_t entry = boot.machine.ram_start + TEXT_OFFSET;
-  QemuRun run = boot_under_qemu(boot);
-  ASSERT_TRUE(run.reported()) << run.describe();
-  const KernelReport &report = *run.report;
-  EXPECT_NE(report.number("r2"), VERSATILE_ATAGS);
-  EXPECT_EQ(report.number("boot_data_word"), 0xd00dfeedu) << "r2 points at the tree";
-  expect_svc_entry(report, {VERSATILE_MACHINE, report.number("r2"), entry});
+  expect_boot_with_low_ram_tree(boot, VERSATILE_MACHINE, VERSATILE_ATAGS, "versatile");
 }
 
 TEST_P(LegacyBoot, HypModeBootEntersTheKernelInHypMode) {
@@ -118,13 +124,7 @@ TEST_P(Armv4CoreBoot, IntegratorWithDeviceTree) {
   QemuBoot boot;
   boot.machine = machine_integratorcp(GetParam());
   boot.kernel = boot_image_of_test_kernel();
-  boot.dtb = compile_device_tree(LOW_RAM_TREE, "integrator");
-  QemuRun run = boot_under_qemu(boot);
-  ASSERT_TRUE(run.reported()) << run.describe();
-  const KernelReport &report = *run.report;
-  EXPECT_NE(report.number("r2"), INTEGRATOR_ATAGS);
-  EXPECT_EQ(report.number("boot_data_word"), 0xd00dfeedu) << "r2 points at the tree";
-  expect_svc_entry(report, {INTEGRATOR_MACHINE, report.number("r2"), TEXT_OFFSET});
+  expect_boot_with_low_ram_tree(boot, INTEGRATOR_MACHINE, INTEGRATOR_ATAGS, "integrator");
 }
 
 INSTANTIATE_TEST_SUITE_P(Cores, Armv4CoreBoot, ::testing::Values("sa1100", "sa1110"),
