@@ -3,10 +3,9 @@
 // stack-protector failure anywhere in the program.
 //
 // These routines may run before the common boot path has fixed up the global
-// offset table (from the device-tree library during the memory-start check,
-// or on the UEFI road), so they reach nothing through it: their texts are
-// addressed relative to the program counter and their calls are direct
-// branches.
+// offset table (from the device-tree library on the UEFI road), so they
+// reach nothing through it: their texts are addressed relative to the
+// program counter and their calls are direct branches.
 #pragma once
 
 #ifdef __cplusplus

@@ -40,14 +40,9 @@ legacy_entry:
 	ldr	r2, [r1]
 	add	sp, r1, r2		@ boot stack top
 
-	mov	r9, r0
-	bl	stack_guard_slot_set_runtime	@ libfdt reads its guard before the fix-up
-	mov	r0, r9
 	mov	r1, r8
-	bl	validate_memory_start
-	mov	r9, r0
-	bl	stack_guard_slot_set_link	@ back to what the fix-up expects
-	add	r4, r9, #TEXT_OFFSET
+	bl	validate_memory_start	@ r0 = calculated start, r1 = boot data
+	add	r4, r0, #TEXT_OFFSET
 
 	/*
 	 * The page directory goes in the 16 KiB below r4. With r4 at or below

@@ -2,10 +2,11 @@
  * libfdt was built with the stack protector: its functions read
  * __stack_chk_guard through a slot of the global offset table. The slot holds
  * the guard's link-time address, which is right only once common_boot_path
- * has added the load offset. Code that calls libfdt before that (the
- * memory-start check, the UEFI road) points the slot at the guard's run-time
- * address first and puts the link-time address back afterwards, so that the
- * fix-up, which adds the offset to every slot alike, still comes out right.
+ * has added the load offset. The UEFI road calls libfdt before that: it
+ * points the slot at the guard's run-time address first and puts the
+ * link-time address back before the re-entry, so that the fix-up, which adds
+ * the offset to every slot alike, still comes out right. The legacy road
+ * reads its tree with a reader of its own and never calls libfdt.
  */
 	.section .text.stack_guard_slot, "ax"
 	.arm

@@ -1,7 +1,7 @@
 // The global-offset-table slot through which libfdt reads its stack guard
-// (see stack_guard_slot.S). Code that calls libfdt before the address
-// fix-up points the slot at the guard's run-time address first, and puts
-// the link-time address back before the fix-up runs.
+// (see stack_guard_slot.S). The UEFI road, which calls libfdt before the
+// address fix-up, points the slot at the guard's run-time address first, and
+// puts the link-time address back before the fix-up runs.
 #pragma once
 
 extern "C" {

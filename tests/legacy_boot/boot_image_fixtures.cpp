@@ -82,13 +82,17 @@ std::string boot_image_of_test_kernel(uint32_t size, const std::vector<std::stri
 std::string corrupted_copy(const std::string &image, uint32_t offset, const std::string &name) {
   auto bytes = read_bytes(image);
   bytes.at(offset) ^= 0xff;
-  std::string path = fixture_path(name);
-  write_bytes(path, bytes);
-  return path;
+  return fixture_file(bytes, name);
 }
 
 std::map<std::string, uint32_t> image_symbols(const std::string &image) {
   return elf_symbols(image + ".elf");
+}
+
+std::string fixture_file(const std::vector<uint8_t> &bytes, const std::string &name) {
+  std::string path = fixture_path(name);
+  write_bytes(path, bytes);
+  return path;
 }
 
 std::string compile_device_tree(const std::string &source, const std::string &name) {
@@ -110,7 +114,5 @@ std::string trampoline(uint32_t machine, uint32_t boot_data, uint32_t entry,
   std::vector<uint8_t> bytes;
   for (uint32_t w : words)
     for (int i = 0; i < 4; ++i) bytes.push_back(static_cast<uint8_t>(w >> (8 * i)));
-  std::string path = fixture_path(name + ".bin");
-  write_bytes(path, bytes);
-  return path;
+  return fixture_file(bytes, name + ".bin");
 }

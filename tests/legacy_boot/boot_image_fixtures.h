@@ -23,6 +23,9 @@ std::string corrupted_copy(const std::string &image, uint32_t offset, const std:
 // The linked image's symbol values, read from its ELF beside it.
 std::map<std::string, uint32_t> image_symbols(const std::string &image);
 
+// Writes `bytes` as the fixture file `name`; returns its path.
+std::string fixture_file(const std::vector<uint8_t> &bytes, const std::string &name);
+
 // Compiles device-tree source text with dtc; returns the blob's path.
 std::string compile_device_tree(const std::string &source, const std::string &name);
 

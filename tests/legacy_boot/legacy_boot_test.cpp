@@ -14,6 +14,25 @@ constexpr uint32_t TEXT_OFFSET = 0x8000;
 constexpr uint32_t LARGE_KERNEL = 4u << 20;
 constexpr uint32_t VIRT_TREE = 0x48000000;  // where QEMU puts its tree for 256 MiB
 constexpr uint32_t VERSATILE_MACHINE = 0x183, VERSATILE_ATAGS = 0x100;
+constexpr uint32_t INTEGRATOR_MACHINE = 0x113, INTEGRATOR_ATAGS = 0x100;
+// A tree for the boards with RAM at 0; QEMU's loader rewrites its memory
+// node to the board's RAM.
+constexpr const char *LOW_RAM_TREE =
+    "/dts-v1/; / { #address-cells = <1>; #size-cells = <1>; model = \"velto-test\";"
+    " memory { device_type = \"memory\"; reg = <0x0 0x8000000>; }; };";
+
+// Boots with LOW_RAM_TREE through QEMU's -dtb: the kernel gets the tree,
+// not the board's ATAG list, and runs at the start of RAM + TEXT_OFFSET.
+void expect_boot_with_low_ram_tree(QemuBoot boot, uint32_t machine_type, uint32_t atags,
+                                   const std::string &name) {
+  boot.dtb = compile_device_tree(LOW_RAM_TREE, name);
+  QemuRun run = boot_under_qemu(boot);
+  ASSERT_TRUE(run.reported()) << run.describe();
+  const KernelReport &report = *run.report;
+  EXPECT_NE(report.number("r2"), atags);
+  EXPECT_EQ(report.number("boot_data_word"), 0xd00dfeedu) << "r2 points at the tree";
+  expect_svc_entry(report, {machine_type, report.number("r2"), boot.machine.ram_start + TEXT_OFFSET});
+}
 
 struct SizeCase {
   const char *name;
@@ -62,17 +81,7 @@ TEST_P(LegacyBoot, VersatileWithDeviceTree) {
   QemuBoot boot;
   boot.machine = machine_versatilepb();
   boot.kernel = image();
-  boot.dtb = compile_device_tree(
-      "/dts-v1/; / { #address-cells = <1>; #size-cells = <1>; model = \"velto-test\";"
-      " memory { device_type = \"memory\"; reg = <0x0 0x8000000>; }; };",
-      "versatile");
-  uint32_t entry = boot.machine.ram_start + TEXT_OFFSET;
-  QemuRun run = boot_under_qemu(boot);
-  ASSERT_TRUE(run.reported()) << run.describe();
-  const KernelReport &report = *run.report;
-  EXPECT_NE(report.number("r2"), VERSATILE_ATAGS);
-  EXPECT_EQ(report.number("boot_data_word"), 0xd00dfeedu) << "r2 points at the tree";
-  expect_svc_entry(report, {VERSATILE_MACHINE, report.number("r2"), entry});
+  expect_boot_with_low_ram_tree(boot, VERSATILE_MACHINE, VERSATILE_ATAGS, "versatile");
 }
 
 TEST_P(LegacyBoot, HypModeBootEntersTheKernelInHypMode) {
@@ -106,6 +115,20 @@ TEST_P(LegacyBoot, HypModeBootEntersTheKernelInHypMode) {
 
 INSTANTIATE_TEST_SUITE_P(KernelSizes, LegacyBoot, ::testing::ValuesIn(kSizes),
                          [](const auto &info) { return std::string(info.param.name); });
+
+// ARMv4 cores, which know neither bx nor clz, boot with a device tree in r2
+// as with an ATAG list.
+class Armv4CoreBoot : public ::testing::TestWithParam<const char *> {};
+
+TEST_P(Armv4CoreBoot, IntegratorWithDeviceTree) {
+  QemuBoot boot;
+  boot.machine = machine_integratorcp(GetParam());
+  boot.kernel = boot_image_of_test_kernel();
+  expect_boot_with_low_ram_tree(boot, INTEGRATOR_MACHINE, INTEGRATOR_ATAGS, "integrator");
+}
+
+INSTANTIATE_TEST_SUITE_P(Cores, Armv4CoreBoot, ::testing::Values("sa1100", "sa1110"),
+                         [](const auto &info) { return std::string(info.param); });
 
 // A damaged payload must stop the boot: no kernel runs and the processor
 // loops in place.

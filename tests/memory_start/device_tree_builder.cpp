@@ -2,6 +2,7 @@
 
 #include <libfdt.h>
 
+#include <cstring>
 #include <stdexcept>
 
 Bytes cells(std::initializer_list<uint32_t> values) {
@@ -51,4 +52,42 @@ Bytes build_tree(const TreeNode &root) {
   check(fdt_finish(fdt), "fdt_finish");
   // A fresh vector holds exactly its bytes: no spare capacity behind them.
   return Bytes(scratch.begin(), scratch.begin() + fdt_totalsize(fdt));
+}
+
+namespace {
+
+void store_be32(uint8_t *at, uint32_t value) {
+  const Bytes b = cells({value});
+  std::memcpy(at, b.data(), b.size());
+}
+
+// The offset in the blob of a property's header: tag, length, name offset.
+size_t property_header_offset(const Bytes &blob, const std::string &node_path,
+                              const std::string &property) {
+  const int node = fdt_path_offset(blob.data(), node_path.c_str());
+  if (node < 0) throw std::runtime_error("no node " + node_path);
+  const struct fdt_property *found = fdt_get_property(blob.data(), node, property.c_str(), nullptr);
+  if (found == nullptr) throw std::runtime_error("no property " + property + " in " + node_path);
+  return size_t(reinterpret_cast<const uint8_t *>(found) - blob.data());
+}
+
+}  // namespace
+
+uint32_t header_field(const Bytes &blob, HeaderField field) {
+  const uint8_t *at = blob.data() + size_t(field);
+  return uint32_t(at[0]) << 24 | uint32_t(at[1]) << 16 | uint32_t(at[2]) << 8 | at[3];
+}
+
+void set_header_field(Bytes &blob, HeaderField field, uint32_t value) {
+  store_be32(blob.data() + size_t(field), value);
+}
+
+void set_property_length(Bytes &blob, const std::string &node_path, const std::string &property,
+                         uint32_t length) {
+  store_be32(blob.data() + property_header_offset(blob, node_path, property) + 4, length);
+}
+
+void set_property_name_offset(Bytes &blob, const std::string &node_path,
+                              const std::string &property, uint32_t name_offset) {
+  store_be32(blob.data() + property_header_offset(blob, node_path, property) + 8, name_offset);
 }

@@ -28,3 +28,25 @@ TreeNode memory_node(const std::string &name, std::vector<std::pair<std::string,
 // The blob, exactly fdt_totalsize bytes long, so that a read past its end
 // is caught by the address sanitizer.
 Bytes build_tree(const TreeNode &root);
+
+// Byte-level damage of a built tree, for headers and fields that the
+// library's writer never produces. Header words by their byte offset:
+enum class HeaderField : size_t {
+  total_size = 4,
+  structure_offset = 8,
+  strings_offset = 12,
+  reservation_map_offset = 16,
+  version = 20,
+  last_compatible_version = 24,
+  strings_size = 32,
+  structure_size = 36,
+};
+uint32_t header_field(const Bytes &blob, HeaderField field);
+void set_header_field(Bytes &blob, HeaderField field, uint32_t value);
+
+// The length word or the name-offset word of the property `property` of the
+// node at `node_path`, found in the intact blob; throws when there is none.
+void set_property_length(Bytes &blob, const std::string &node_path, const std::string &property,
+                         uint32_t length);
+void set_property_name_offset(Bytes &blob, const std::string &node_path,
+                              const std::string &property, uint32_t name_offset);

@@ -5,6 +5,7 @@
 
 #include <cstring>
 
+#include "tests/memory_start/damaged_trees.h"
 #include "tests/memory_start/device_tree_builder.h"
 
 namespace {
@@ -149,6 +150,17 @@ const Case kBankCases[] = {
 };
 
 INSTANTIATE_TEST_SUITE_P(Banks, ValidMemoryStart, testing::ValuesIn(kBankCases));
+
+class DamagedTreeStart : public testing::TestWithParam<DamagedTree> {};
+
+// Each blob is exactly its bytes long, so that a read past it fails the run.
+TEST_P(DamagedTreeStart, GivesTheExpectedStartReadingOnlyTheTree) {
+  const DamagedTree &t = GetParam();
+  EXPECT_EQ(validate_memory_start(DAMAGED_TREE_GUESS, t.blob.data()), t.expected_start);
+}
+
+INSTANTIATE_TEST_SUITE_P(Damage, DamagedTreeStart, testing::ValuesIn(damaged_trees()),
+                         [](const auto &info) { return info.param.name; });
 
 // A tree in which a bank moves the result away from the guess, so that a
 // result equal to the guess shows that the tree was not used.
