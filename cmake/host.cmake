@@ -70,3 +70,17 @@ function(velto_add_fuzzer name)
     COMMAND ${CMAKE_SOURCE_DIR}/tests/harness/run_fuzzer ${out} ${F_SEEDS}
             ${CMAKE_CURRENT_BINARY_DIR}/${name}_found ${F_SECONDS})
 endfunction()
+
+# velto_seed_corpus(dir generator): the seed corpus that the host program
+# `generator` (a target, run as: generator DIR) writes into `dir`, made
+# afresh whenever the generator changes. Pass `dir` as velto_add_fuzzer's
+# SEEDS and `dir`.stamp as its SEEDS_DEPENDS.
+function(velto_seed_corpus dir generator)
+  add_custom_command(OUTPUT ${dir}.stamp
+    COMMAND ${CMAKE_COMMAND} -E rm -rf ${dir}
+    COMMAND ${CMAKE_COMMAND} -E make_directory ${dir}
+    COMMAND ${generator} ${dir}
+    COMMAND ${CMAKE_COMMAND} -E touch ${dir}.stamp
+    DEPENDS ${generator}
+    COMMENT "Seed corpus ${dir}")
+endfunction()

@@ -69,6 +69,8 @@ struct QemuRun {
   std::optional<KernelReport> report;  // also kept when the run timed out after reporting
   std::string console;                 // semihosting output
   std::string serial;                  // serial console
+  // When the text of each serial_input step was seen, for the steps reached.
+  std::vector<std::chrono::steady_clock::time_point> serial_shown_at;
   std::string qemu_messages;           // QEMU's stderr (and stdout)
   std::string failure;                 // what went wrong, for any outcome but `reported`
   int exit_status = -1;                // QEMU's exit status when it ended by itself

@@ -79,6 +79,7 @@ struct QemuSession::Impl {
     QemuRun run;
     run.console = read_text(files.console);
     run.serial = serial_console ? serial_console->stop() : read_text(files.serial);
+    if (serial_console) run.serial_shown_at = serial_console->shown_at();
     run.qemu_messages = read_text(scratch.path() / "messages");
     KernelReportSearch search = find_kernel_report(run.console);
     run.report = search.report;

@@ -78,6 +78,7 @@ void SerialConsole::answer() {
     size_t at = output_.find(step.wait_for, searched_from_);
     if (at == std::string::npos) return;
     searched_from_ = at + step.wait_for.size();
+    shown_at_.push_back(std::chrono::steady_clock::now());
     write_all(to_qemu_, step.send);
     ++next_step_;
   }
@@ -97,4 +98,9 @@ std::string SerialConsole::stop() {
 std::string SerialConsole::pending() const {
   std::lock_guard<std::mutex> lock(mutex_);
   return next_step_ < steps_.size() ? steps_[next_step_].wait_for : "";
+}
+
+std::vector<std::chrono::steady_clock::time_point> SerialConsole::shown_at() const {
+  std::lock_guard<std::mutex> lock(mutex_);
+  return shown_at_;
 }

@@ -5,6 +5,7 @@
 #pragma once
 
 #include <atomic>
+#include <chrono>
 #include <mutex>
 #include <string>
 #include <thread>
@@ -12,7 +13,9 @@
 
 struct SerialStep {
   std::string wait_for;  // shown after the previous step's text; empty: at once
-  std::string send;      // sent as given: end it with "\r" to press Enter
+  // Sent as given: end it with "\r" to press Enter. Empty: nothing is sent,
+  // the step only marks when its text was shown (QemuRun::serial_shown_at).
+  std::string send;
 };
 
 class SerialConsole {
@@ -30,6 +33,8 @@ class SerialConsole {
   std::string stop();
   // The text of the first step not yet answered, or "" when all were sent.
   std::string pending() const;
+  // When the text of each step answered so far was seen, in step order.
+  std::vector<std::chrono::steady_clock::time_point> shown_at() const;
 
  private:
   std::vector<SerialStep> steps_;
@@ -39,6 +44,7 @@ class SerialConsole {
   mutable std::mutex mutex_;
   std::string output_;
   size_t next_step_ = 0, searched_from_ = 0;
+  std::vector<std::chrono::steady_clock::time_point> shown_at_;
 
   void run();
   bool drain(int timeout_ms);

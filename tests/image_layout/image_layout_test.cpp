@@ -1,6 +1,7 @@
 // The built boot image field by field, as a PE/COFF loader and an Arm boot
-// loader read it, for kernels of an odd and an even size, against the
-// placement and ordering rules of the layout.
+// loader read it, for kernels of an odd and an even size and for a large
+// one that does not compress, against the placement and ordering rules of
+// the layout.
 #include <gtest/gtest.h>
 #include <lzma.h>
 
@@ -64,6 +65,7 @@ std::vector<BuiltImage> &images() {
     std::vector<BuiltImage> list;
     list.push_back(build(60001, 0, 7));
     list.push_back(build(250000, 0x38f38, 8));
+    list.push_back(build(24 << 20, 0, 9));
     return list;
   }();
   return built;
@@ -81,6 +83,13 @@ TEST(ImageLayoutKernels, OddAndEvenKernelSizes) {
   EXPECT_EQ(images()[0].kernel.size() % 2, 1u);
   EXPECT_EQ(images()[1].kernel.size() % 2, 0u);
   for (const BuiltImage &b : images()) EXPECT_EQ(b.payload_length() % 4, 0u);
+}
+
+// liblzma's buffer bound is the buffer encoder's: the stream encoder's
+// output for this kernel is larger, and the image builds all the same.
+TEST(ImageLayoutKernels, AnIncompressibleKernelOutgrowsLiblzmasBufferBound) {
+  const BuiltImage &large = images()[2];
+  EXPECT_GT(large.payload_length() - 4, lzma_stream_buffer_bound(large.kernel.size()));
 }
 
 TEST_P(ImageLayout, HeaderWords) {
@@ -351,6 +360,6 @@ TEST_P(ImageLayout, CodeGapsHoldArmNoOps) {
   for (uint32_t gap : gaps) EXPECT_EQ(b.image.word(gap), 0xe1a00000u) << std::hex << gap;
 }
 
-INSTANTIATE_TEST_SUITE_P(TwoKernels, ImageLayout, ::testing::Values(0, 1));
+INSTANTIATE_TEST_SUITE_P(ThreeKernels, ImageLayout, ::testing::Values(0, 1, 2));
 
 }  // namespace

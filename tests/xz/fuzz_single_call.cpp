@@ -46,8 +46,9 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size) {
   std::vector<uint8_t> stream = (data[0] & 1) ? std::vector<uint8_t>(data + 3, data + size)
                                               : wrap_lzma2(data + 3, size - 3, data[0] & 2);
   // Exactly sized heap copies, so that any access outside is caught.
+  // An empty stream has no bytes to copy (and its data() may be null).
   uint8_t *in = static_cast<uint8_t *>(malloc(stream.size() ? stream.size() : 1));
-  memcpy(in, stream.data(), stream.size());
+  if (!stream.empty()) memcpy(in, stream.data(), stream.size());
   uint8_t *out = static_cast<uint8_t *>(malloc(out_size ? out_size : 1));
 
   xz_crc32_init();

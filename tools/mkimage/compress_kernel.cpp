@@ -13,6 +13,24 @@ uint32_t dictionary_size_for(size_t size) {
   return dict;
 }
 
+namespace {
+
+// liblzma's result codes in words, for the messages of a failed encoding.
+std::string lzma_result_text(lzma_ret ret) {
+  switch (ret) {
+    case LZMA_MEM_ERROR: return "LZMA_MEM_ERROR (cannot allocate memory)";
+    case LZMA_MEMLIMIT_ERROR: return "LZMA_MEMLIMIT_ERROR (memory usage limit reached)";
+    case LZMA_OPTIONS_ERROR: return "LZMA_OPTIONS_ERROR (unsupported options)";
+    case LZMA_UNSUPPORTED_CHECK: return "LZMA_UNSUPPORTED_CHECK (integrity check not supported)";
+    case LZMA_DATA_ERROR: return "LZMA_DATA_ERROR (data is corrupt)";
+    case LZMA_BUF_ERROR: return "LZMA_BUF_ERROR (no progress is possible)";
+    case LZMA_PROG_ERROR: return "LZMA_PROG_ERROR (liblzma was used wrongly)";
+    default: return "liblzma result " + std::to_string(ret);
+  }
+}
+
+}  // namespace
+
 std::vector<uint8_t> make_payload(const std::vector<uint8_t> &kernel) {
   if (kernel.size() > UINT32_MAX) throw std::runtime_error("kernel larger than 4 GiB");
 
@@ -30,20 +48,30 @@ std::vector<uint8_t> make_payload(const std::vector<uint8_t> &kernel) {
   // compress, the latter falls back to stored chunks without the branch
   // filter, and the payload must always carry the Arm filter chain.
   lzma_stream stream = LZMA_STREAM_INIT;
-  if (lzma_stream_encoder(&stream, filters, LZMA_CHECK_CRC32) != LZMA_OK)
-    throw std::runtime_error("liblzma refused the Arm + LZMA2 filter chain");
-  std::vector<uint8_t> out(lzma_stream_buffer_bound(kernel.size()) + 4);
+  lzma_ret ret = lzma_stream_encoder(&stream, filters, LZMA_CHECK_CRC32);
+  if (ret != LZMA_OK)
+    throw std::runtime_error("liblzma refused the Arm + LZMA2 filter chain: " +
+                             lzma_result_text(ret));
+  // lzma_stream_buffer_bound is the buffer encoder's bound; the stream
+  // encoder goes past it on input that does not compress (by 12 bytes at
+  // 24 MiB), so the buffer grows whenever the encoder fills it.
+  std::vector<uint8_t> out(lzma_stream_buffer_bound(kernel.size()));
   stream.next_in = kernel.data();
   stream.avail_in = kernel.size();
-  stream.next_out = out.data();
-  stream.avail_out = out.size() - 4;
-  lzma_ret ret = lzma_code(&stream, LZMA_FINISH);
-  size_t out_pos = out.size() - 4 - stream.avail_out;
+  size_t out_pos = 0;
+  do {
+    if (out_pos == out.size()) out.resize(out.size() + out.size() / 16 + 4096);
+    stream.next_out = out.data() + out_pos;
+    stream.avail_out = out.size() - out_pos;
+    ret = lzma_code(&stream, LZMA_FINISH);
+    out_pos = out.size() - stream.avail_out;
+  } while (ret == LZMA_OK);
   lzma_end(&stream);
-  if (ret != LZMA_STREAM_END) throw std::runtime_error("XZ encoding failed: " + std::to_string(ret));
+  if (ret != LZMA_STREAM_END)
+    throw std::runtime_error("XZ encoding failed: " + lzma_result_text(ret));
 
   auto size = static_cast<uint32_t>(kernel.size());
-  for (int i = 0; i < 4; ++i) out[out_pos++] = uint8_t(size >> (8 * i));
   out.resize(out_pos);
+  for (int i = 0; i < 4; ++i) out.push_back(uint8_t(size >> (8 * i)));
   return out;
 }

@@ -6,7 +6,9 @@
 // The kernel is compressed into the payload, linked behind the boot program
 // with the layout script, checked, and written as a flat file (IMAGE) with
 // the linked ELF beside it (IMAGE.elf). Without --kernel the project's test
-// kernel is used.
+// kernel is used. An empty kernel, an IMAGE in a folder that does not exist
+// and an output that is the kernel itself are refused before anything is
+// written; a build that fails leaves none of its files behind.
 #include <cstdio>
 #include <cstring>
 #include <filesystem>
@@ -21,6 +23,7 @@
 #include "lib/parse_unsigned.h"
 #include "tools/mkimage/compress_kernel.h"
 #include "tools/mkimage/link_checks.h"
+#include "tools/mkimage/output_files.h"
 #include "tools/mkimage/run_program.h"
 
 namespace fs = std::filesystem;
@@ -111,37 +114,43 @@ uint64_t default_bss_size(const Options &o) {
 
 int main(int argc, char **argv) {
   Options o = parse_args(argc, argv);
+  const OutputFiles files(o.output);
+  BuildProgress progress = BuildProgress::nothing_written;
   try {
     auto config = read_link_config(o.config);
     std::vector<uint8_t> kernel = read_file(o.kernel);
+    if (kernel.empty()) throw std::runtime_error("the kernel " + o.kernel + " is empty");
+    check_output_files(files, o.kernel);
     uint64_t bss = o.bss_size_given ? o.bss_size : default_bss_size(o);
     if (kernel.size() + bss > UEFI_KERNEL_REGION)
       std::cerr << "mkimage: warning: the kernel needs " << kernel.size() + bss
                 << " bytes with its zero-initialised data, more than the " << UEFI_KERNEL_REGION
                 << " that a UEFI boot reserves for it\n";
+    std::vector<uint8_t> payload = make_payload(kernel);
 
-    fs::path out = o.output;
-    fs::path work = out.string() + ".work";
-    fs::create_directories(work);
-    write_file(work / "payload.bin", make_payload(kernel));
-
+    make_work_folder(files);
+    progress = BuildProgress::work_folder;
+    write_file(files.payload, payload);
     run_program({config["objcopy"], "-I", "binary", "-O", "elf32-littlearm", "-B", "arm",
                  "--rename-section", ".data=.payload,alloc,load,readonly,data,contents",
-                 (work / "payload.bin").string(), (work / "payload.o").string()});
-    std::string elf = out.string() + ".elf";
+                 files.payload.string(), files.payload_object.string()});
     // The symbols come before the script, which tests whether they are defined.
     std::vector<std::string> link = {config["ld"], "--defsym=kernel_bss_size=" + std::to_string(bss)};
     if (o.test_heap_size)
       link.push_back("--defsym=test_boot_heap_size=" + std::to_string(o.test_heap_size));
     link.insert(link.end(), {"-T", config["script"], "--emit-relocs", "--gc-sections",
-                             "--no-undefined", "-z", "noexecstack", "-o", elf, "--whole-archive", config["program"], "--no-whole-archive",
-                             (work / "payload.o").string(), config["libfdt"], config["libgcc"]});
+                             "--no-undefined", "-z", "noexecstack", "-o", files.elf.string(),
+                             "--whole-archive", config["program"], "--no-whole-archive",
+                             files.payload_object.string(), config["libfdt"], config["libgcc"]});
+    progress = BuildProgress::elf;
     run_program(link);
-    check_linked_image(elf);
-    run_program({config["objcopy"], "-O", "binary", elf, out.string()});
-    fs::remove_all(work);
+    check_linked_image(files.elf.string());
+    progress = BuildProgress::image;
+    run_program({config["objcopy"], "-O", "binary", files.elf.string(), files.image.string()});
+    fs::remove_all(files.work);
   } catch (const std::exception &e) {
     std::cerr << "mkimage: " << e.what() << "\n";
+    remove_failed_build(files, progress);
     return 1;
   }
   return 0;

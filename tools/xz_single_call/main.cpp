@@ -9,6 +9,7 @@
 
 #include <fstream>
 #include <iterator>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -82,14 +83,22 @@ int main(int argc, char **argv) {
     return 1;
   }
 
-  std::vector<uint8_t> out(out_size);
+  // The size may come from the stream's own index: an allocation that fails
+  // is the input's fault and gets a message, not an abort. Nothing is
+  // zero-filled, so a size the decoder never reaches costs no memory.
+  std::unique_ptr<uint8_t, decltype(&free)> out(
+      static_cast<uint8_t *>(malloc(out_size ? out_size : 1)), &free);
+  if (!out) {
+    fprintf(stderr, "xz_single_call: cannot allocate %zu bytes for the output\n", out_size);
+    return 1;
+  }
   xz_crc32_init();
   xz_dec *state = xz_dec_init(XZ_SINGLE, 0);
   if (state == nullptr) {
     printf("%s\n", result_name(XZ_MEM_ERROR));
     return 1;
   }
-  xz_buf buffer = {stream.data(), 0, stream.size(), out.data(), 0, out.size()};
+  xz_buf buffer = {stream.data(), 0, stream.size(), out.get(), 0, out_size};
   xz_ret ret = xz_dec_run(state, &buffer);
   xz_dec_end(state);
   if (ret != XZ_STREAM_END) {
@@ -97,7 +106,7 @@ int main(int argc, char **argv) {
     return 1;
   }
   std::ofstream output(argv[2], std::ios::binary);
-  output.write(reinterpret_cast<const char *>(out.data()), static_cast<std::streamsize>(buffer.out_pos));
+  output.write(reinterpret_cast<const char *>(out.get()), static_cast<std::streamsize>(buffer.out_pos));
   if (!output) {
     fprintf(stderr, "xz_single_call: cannot write %s\n", argv[2]);
     return 1;

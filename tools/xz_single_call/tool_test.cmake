@@ -1,6 +1,8 @@
 # The command-line decoder end to end: a stream made by xz-utils decodes to
 # the original bytes with exit status 0; a damaged copy fails with the
-# result's name; a stream with a check type the decoder lacks says so.
+# result's name; a stream with a check type the decoder lacks says so; an
+# index that claims more output than memory can hold is an error, not an
+# abort.
 # Run as: cmake -DTOOL=... -DWORK=... -P tool_test.cmake
 file(MAKE_DIRECTORY ${WORK})
 string(REPEAT "velto boot image tool test " 4000 text)
@@ -52,3 +54,18 @@ run_tool(${WORK}/damaged.xz 1 "XZ_DATA_ERROR")
 execute_process(COMMAND xz --check=crc64 -c ${WORK}/input.txt OUTPUT_FILE ${WORK}/crc64.xz
   COMMAND_ERROR_IS_FATAL ANY)
 run_tool(${WORK}/crc64.xz 1 "XZ_OPTIONS_ERROR")
+
+# Stream header (CRC32 check), then an index of one record whose
+# uncompressed size is 2^62 bytes, then a footer with that index's size.
+string(CONCAT huge_index
+  "fd377a585a000001" "6922de36"
+  "00" "01" "10" "808080808080808040" "00000000"
+  "00000000" "03000000" "0001" "595a")
+file(WRITE ${WORK}/huge_index.hex "${huge_index}")
+execute_process(COMMAND xxd -r -p ${WORK}/huge_index.hex OUTPUT_FILE ${WORK}/huge_index.xz
+  COMMAND_ERROR_IS_FATAL ANY)
+execute_process(COMMAND ${TOOL} ${WORK}/huge_index.xz ${WORK}/output.bin
+  RESULT_VARIABLE status OUTPUT_VARIABLE out ERROR_VARIABLE err)
+if(NOT status STREQUAL "1" OR NOT err MATCHES "cannot allocate 4611686018427387904 bytes")
+  message(FATAL_ERROR "huge index: exit ${status}: ${out}${err}")
+endif()
