@@ -13,7 +13,6 @@
 
 namespace {
 
-const std::vector<std::string> RAMFB = {"-device", "ramfb"};
 // What the firmware's ramfb driver starts in.
 constexpr uint32_t DEFAULT_WIDTH = 800, DEFAULT_HEIGHT = 600;
 constexpr uint32_t RAMFB_XRGB8888 = 0x34325258;  // "XR24"
@@ -105,27 +104,14 @@ const char *const MODE_LIST =
     "\r\n"
     "Press any key to continue (or wait 10 seconds)\r\n";
 
-std::chrono::steady_clock::duration timed_boot(const QemuBoot &boot, QemuRun *run) {
-  const auto start = std::chrono::steady_clock::now();
-  *run = boot_under_qemu(boot);
-  return std::chrono::steady_clock::now() - start;
-}
-
 TEST(GraphicsBoot, TheModeListGoesOnAtAKeyAndKeepsTheMode) {
-  // The same boot without the list, as the measure of how long a boot takes
-  // on this machine now: the wait alone would add ten seconds to it.
-  QemuRun plain;
-  const auto plain_time = timed_boot(firmware_boot("", RAMFB), &plain);
-  ASSERT_TRUE(plain.reported()) << plain.describe();
-
-  QemuBoot boot = firmware_boot("video=efifb:list", RAMFB);
-  boot.serial_input = {{"Press any key to continue (or wait 10 seconds)", " "}};
-  QemuRun run;
-  const auto elapsed = timed_boot(boot, &run);
-  ASSERT_TRUE(run.reported()) << run.describe();
+  const ModeListWait measured = measure_mode_list_wait(" ");
+  const QemuRun &run = measured.run;
   EXPECT_NE(run.serial.find(MODE_LIST), std::string::npos) << run.serial;
   EXPECT_EQ(run.serial.find("ERROR"), std::string::npos) << run.serial;
-  EXPECT_LT(elapsed, plain_time + std::chrono::seconds(6));
+  // Without the key the firmware's timer alone would hold the boot for ten
+  // seconds of the guest's clock, which load only lengthens.
+  EXPECT_LT(measured.wait, std::chrono::seconds(5) + measured.stretch) << measured.figures();
   expect_screen_is_the_device_mode(*run.report, DEFAULT_WIDTH, DEFAULT_HEIGHT);
 }
 
