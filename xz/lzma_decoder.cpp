@@ -60,25 +60,27 @@ XZ_ALWAYS_INLINE uint32_t decode_matched_literal(RangeDecoder &rc, uint16_t *pro
   return symbol & 0xff;
 }
 
+using Word = uint32_t __attribute__((may_alias));
+
 // Copies count bytes from distance bytes back; the copy overlaps itself
-// when distance < count, which repeats the last distance bytes. slack is
-// how many bytes behind the copy belong to the chunk and are still to be
-// written, so they may be scribbled on.
-XZ_ALWAYS_INLINE void copy_match(uint8_t *to, size_t distance, size_t count, size_t slack) {
+// when distance < count, which repeats the last distance bytes. Arm code
+// repeats itself mostly at whole-word distances: then source and
+// destination share their alignment and every word read lies at least a
+// word behind the writing, so whole aligned words can be moved.
+XZ_ALWAYS_INLINE void copy_match(uint8_t *to, size_t distance, size_t count) {
   const uint8_t *from = to - distance;
-  constexpr size_t kStep = 16;
-  // Whole steps, each reading only bytes that earlier steps completed.
-  if (distance >= kStep && slack >= kStep) {
-    uint8_t *stop = to + count;
-    do {
-      __builtin_memcpy(to, from, kStep);
-      to += kStep;
-      from += kStep;
-    } while (to < stop);
-    return;
+  if (distance % sizeof(Word) == 0) {
+    for (; count != 0 && reinterpret_cast<uintptr_t>(to) % sizeof(Word) != 0; --count) {
+      *to++ = *from++;
+    }
+    for (; count >= sizeof(Word); count -= sizeof(Word)) {
+      *reinterpret_cast<Word *>(to) = *reinterpret_cast<const Word *>(from);
+      to += sizeof(Word);
+      from += sizeof(Word);
+    }
   }
-  for (size_t i = 0; i < count; ++i) {
-    to[i] = from[i];
+  for (; count != 0; --count) {
+    *to++ = *from++;
   }
 }
 
@@ -171,9 +173,8 @@ XZ_ALWAYS_INLINE bool decode_symbols(const LzmaState &s, uint16_t *probs, Cursor
       ok = false;
       break;
     }
-    uint8_t *to = dict + pos;
+    copy_match(dict + pos, size_t{rep0} + 1, count);
     pos += count;
-    copy_match(to, size_t{rep0} + 1, count, end - pos);
   }
 
   c.rc = rc;
