@@ -53,9 +53,8 @@ XZ_ALWAYS_INLINE uint32_t decode_matched_literal(RangeDecoder &rc, uint16_t *pro
   do {
     match_byte <<= 1;
     uint32_t match_bit = match_byte & offset;
-    uint32_t bit = rc.bit(probs[offset + match_bit + symbol]);
-    symbol = (symbol << 1) | bit;
-    offset &= match_bit ^ (bit - 1);
+    rc.tree_step(probs[offset + match_bit + symbol], symbol);
+    offset &= match_bit ^ ((symbol & 1) - 1);
   } while (symbol < 0x100);
   return symbol & 0xff;
 }
@@ -86,7 +85,7 @@ XZ_ALWAYS_INLINE void copy_match(uint8_t *to, size_t distance, size_t count) {
 
 // Decodes symbols until dict[end] is reached or the input pointer reaches
 // in_limit. False for corrupt data.
-XZ_ALWAYS_INLINE bool decode_symbols(const LzmaState &s, uint16_t *probs, Cursor &c,
+__attribute__((noinline)) bool decode_symbols(const LzmaState &s, uint16_t *probs, Cursor &c,
                                      const uint8_t *in_limit, uint8_t *dict, size_t end,
                                      uint32_t dict_size) {
   RangeDecoder rc = c.rc;

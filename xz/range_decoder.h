@@ -43,11 +43,50 @@ struct RangeDecoder {
     return 1;
   }
 
+  // One level of a bit tree: node becomes node * 2 + the bit of prob.
+  // Most bits the decoder reads are tree levels; on Arm the step is written
+  // out with conditional instructions, which takes fewer instructions than
+  // what the compiler makes of bit(), and the carry of the comparison is
+  // the bit itself.
+  XZ_ALWAYS_INLINE void tree_step(uint16_t &prob, uint32_t &node) {
+#if defined(__arm__) && !defined(__thumb__)
+    uint32_t p, bound, byte;
+    // In: range, code, in (next input byte), node, the address of prob.
+    // Out: the same, updated; p, bound and byte are scratch.
+    // GCC passes inline assembly in ARM state in the divided syntax (ldrccb).
+    asm("cmp    %[range], #0x1000000\n\t"
+        "ldrccb %[byte], [%[in]], #1\n\t"
+        "movcc  %[range], %[range], lsl #8\n\t"
+        "orrcc  %[code], %[byte], %[code], lsl #8\n\t"
+        "ldrh   %[p], [%[prob]]\n\t"
+        "mov    %[bound], %[range], lsr #11\n\t"
+        "mul    %[bound], %[p], %[bound]\n\t"
+        // Carry set: code >= bound, the bit is 1.
+        "cmp    %[code], %[bound]\n\t"
+        "movcc  %[range], %[bound]\n\t"
+        "rsbcc  %[byte], %[p], #2048\n\t"
+        "addcc  %[p], %[p], %[byte], lsr #5\n\t"
+        "subcs  %[range], %[range], %[bound]\n\t"
+        "subcs  %[code], %[code], %[bound]\n\t"
+        "subcs  %[p], %[p], %[p], lsr #5\n\t"
+        "strh   %[p], [%[prob]]\n\t"
+        "adc    %[node], %[node], %[node]"
+        : [range] "+r"(range), [code] "+r"(code), [in] "+r"(in), [node] "+r"(node),
+          [p] "=&r"(p), [bound] "=&r"(bound), [byte] "=&r"(byte), "+m"(prob)
+        : [prob] "r"(&prob)
+        : "cc");
+    static_assert(kTop == 0x1000000 && kProbBits == 11 && kMoveBits == 5,
+                  "the constants written into the step");
+#else
+    node = (node << 1) | bit(prob);
+#endif
+  }
+
   // A bit tree of Bits levels, most significant bit first.
   template <unsigned Bits> XZ_ALWAYS_INLINE uint32_t tree(uint16_t *probs) {
     uint32_t node = 1;
     for (unsigned i = 0; i < Bits; ++i) {
-      node = (node << 1) | bit(probs[node]);
+      tree_step(probs[node], node);
     }
     return node - (1u << Bits);
   }
@@ -57,9 +96,8 @@ struct RangeDecoder {
     uint32_t node = 1;
     uint32_t value = 0;
     for (unsigned i = 0; i < bits; ++i) {
-      uint32_t b = bit(probs[node]);
-      node = (node << 1) | b;
-      value |= b << i;
+      tree_step(probs[node], node);
+      value |= (node & 1) << i;
     }
     return value;
   }
