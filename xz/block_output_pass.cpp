@@ -8,6 +8,14 @@ static_assert(__BYTE_ORDER__ == __ORDER_LITTLE_ENDIAN__, "words are read little-
 namespace {
 
 using Word = uint32_t __attribute__((may_alias));
+// Lanes over the block's quarters run side by side where the processor can
+// overlap their table look-ups; the in-order Arm cores gain nothing from
+// them, and one lane there is the smaller code.
+#if defined(__arm__)
+constexpr size_t kLanes = 1;
+#else
+constexpr size_t kLanes = 4;
+#endif
 // Below this many words per lane, one lane does the whole block.
 constexpr size_t kLaneMinimumWords = 256;
 
@@ -35,32 +43,35 @@ template <bool Arm> inline uint32_t pass_word(uint32_t crc, Word *at, size_t pos
   return crc32_word(crc, word);
 }
 
-// Word-aligned data. Four lanes over the first four quarters (whole words)
-// run side by side, the last one on to the end; their CRCs are then joined.
+// Word-aligned data. The lanes take equal runs of whole words, the last one
+// also the rest up to the end; their CRCs are joined at the end.
 template <bool Arm> uint32_t filter_and_crc32_aligned(uint8_t *data, size_t size) {
-  size_t words = size / 4;
-  size_t lane = words / 4 >= kLaneMinimumWords ? words / 4 : 0;
-  auto *a = reinterpret_cast<Word *>(data);
-  Word *b = a + lane, *c = b + lane, *d = c + lane;
-  uint32_t ca = ~0u, cb = ~0u, cc = ~0u, cd = ~0u;
-  for (size_t i = 0; i < lane; ++i) {
-    ca = pass_word<Arm>(ca, a + i, 4 * i);
-    cb = pass_word<Arm>(cb, b + i, 4 * (lane + i));
-    cc = pass_word<Arm>(cc, c + i, 4 * (2 * lane + i));
-    cd = pass_word<Arm>(cd, d + i, 4 * (3 * lane + i));
+  auto *words = reinterpret_cast<Word *>(data);
+  size_t word_count = size / 4;
+  size_t lane = kLanes > 1 && word_count / kLanes >= kLaneMinimumWords ? word_count / kLanes : 0;
+  uint32_t crc[kLanes];
+  for (size_t k = 0; k < kLanes; ++k) {
+    crc[k] = ~0u;
   }
-  for (size_t i = 4 * lane; i < words; ++i) {
-    cd = pass_word<Arm>(cd, a + i, 4 * i);
+  for (size_t i = 0; i < lane; ++i) {
+    for (size_t k = 0; k < kLanes; ++k) {
+      crc[k] = pass_word<Arm>(crc[k], words + k * lane + i, 4 * (k * lane + i));
+    }
+  }
+  uint32_t &last = crc[kLanes - 1];
+  for (size_t i = kLanes * lane; i < word_count; ++i) {
+    last = pass_word<Arm>(last, words + i, 4 * i);
   }
   // A trailing group of fewer than 4 bytes is never filtered.
-  uint32_t crc_d = crc32_update(~cd, data + 4 * words, size % 4);
-  if (lane == 0) {
-    return crc_d;
+  uint32_t result = crc32_update(~last, data + 4 * word_count, size % 4);
+  if (lane != 0) {
+    uint32_t joined = ~crc[0];
+    for (size_t k = 1; k + 1 < kLanes; ++k) {
+      joined = crc32_join(joined, ~crc[k], 4 * lane);
+    }
+    result = crc32_join(joined, result, size - 4 * lane * (kLanes - 1));
   }
-  size_t lane_bytes = 4 * lane;
-  uint32_t crc = crc32_join(~ca, ~cb, lane_bytes);
-  crc = crc32_join(crc, ~cc, lane_bytes);
-  return crc32_join(crc, crc_d, size - 3 * lane_bytes);
+  return result;
 }
 
 } // namespace
