@@ -85,9 +85,10 @@ XZ_ALWAYS_INLINE void copy_match(uint8_t *to, size_t distance, size_t count) {
 
 // Decodes symbols until dict[end] is reached or the input pointer reaches
 // in_limit. False for corrupt data.
-__attribute__((noinline)) bool decode_symbols(const LzmaState &s, uint16_t *probs, Cursor &c,
+__attribute__((noinline)) bool decode_symbols(LzmaState &s, Cursor &c,
                                      const uint8_t *in_limit, uint8_t *dict, size_t end,
                                      uint32_t dict_size) {
+  uint16_t *const probs = s.probs;
   RangeDecoder rc = c.rc;
   size_t pos = c.pos;
   uint32_t state = c.state;
@@ -234,7 +235,7 @@ bool decode_chunk(LzmaState &s, const uint8_t *in, size_t packed, uint8_t *dict,
   size_t end = pos + unpacked;
   bool ok = true;
   if (packed - 5 > kSymbolInputMargin) {
-    ok = decode_symbols(s, s.probs, c, in_end - kSymbolInputMargin, dict, end, dict_size);
+    ok = decode_symbols(s, c, in_end - kSymbolInputMargin, dict, end, dict_size);
   }
   const uint8_t *expected_end = in_end;
   if (ok && c.pos < end) {
@@ -247,7 +248,7 @@ bool decode_chunk(LzmaState &s, const uint8_t *in, size_t packed, uint8_t *dict,
     }
     c.rc.in = s.tail;
     expected_end = s.tail + rest;
-    ok = decode_symbols(s, s.probs, c, expected_end + 1, dict, end, dict_size) && c.pos == end;
+    ok = decode_symbols(s, c, expected_end + 1, dict, end, dict_size) && c.pos == end;
   }
   s.state = c.state;
   s.rep0 = c.rep0;

@@ -45,30 +45,36 @@ struct RangeDecoder {
 
   // One level of a bit tree: node becomes node * 2 + the bit of prob.
   // Most bits the decoder reads are tree levels; on Arm the step is written
-  // out with conditional instructions, which takes fewer instructions than
-  // what the compiler makes of bit(), and the carry of the comparison is
-  // the bit itself.
+  // out by hand, which takes fewer instructions than what the compiler
+  // makes of bit(), and the carry of the comparison is the bit itself.
   XZ_ALWAYS_INLINE void tree_step(uint16_t &prob, uint32_t &node) {
 #if defined(__arm__) && !defined(__thumb__)
     uint32_t p, bound, byte;
     // In: range, code, in (next input byte), node, the address of prob.
     // Out: the same, updated; p, bound and byte are scratch.
-    // GCC passes inline assembly in ARM state in the divided syntax (ldrccb).
+    // Normalisation is needed for few bits: a branch around it.
     asm("cmp    %[range], #0x1000000\n\t"
-        "ldrccb %[byte], [%[in]], #1\n\t"
-        "movcc  %[range], %[range], lsl #8\n\t"
-        "orrcc  %[code], %[byte], %[code], lsl #8\n\t"
+        "bcs    1f\n\t"
+        "ldrb   %[byte], [%[in]], #1\n\t"
+        "mov    %[range], %[range], lsl #8\n\t"
+        "orr    %[code], %[byte], %[code], lsl #8\n"
+        "1:\n\t"
         "ldrh   %[p], [%[prob]]\n\t"
         "mov    %[bound], %[range], lsr #11\n\t"
         "mul    %[bound], %[p], %[bound]\n\t"
-        // Carry set: code >= bound, the bit is 1.
+        // Carry set: code >= bound, the bit is 1. Nothing below changes
+        // the flags before the carry is added into node.
         "cmp    %[code], %[bound]\n\t"
-        "movcc  %[range], %[bound]\n\t"
-        "rsbcc  %[byte], %[p], #2048\n\t"
-        "addcc  %[p], %[p], %[byte], lsr #5\n\t"
-        "subcs  %[range], %[range], %[bound]\n\t"
-        "subcs  %[code], %[code], %[bound]\n\t"
-        "subcs  %[p], %[p], %[p], lsr #5\n\t"
+        "bcs    2f\n\t"
+        "mov    %[range], %[bound]\n\t"
+        "rsb    %[byte], %[p], #2048\n\t"
+        "add    %[p], %[p], %[byte], lsr #5\n\t"
+        "b      3f\n"
+        "2:\n\t"
+        "sub    %[range], %[range], %[bound]\n\t"
+        "sub    %[code], %[code], %[bound]\n\t"
+        "sub    %[p], %[p], %[p], lsr #5\n"
+        "3:\n\t"
         "strh   %[p], [%[prob]]\n\t"
         "adc    %[node], %[node], %[node]"
         : [range] "+r"(range), [code] "+r"(code), [in] "+r"(in), [node] "+r"(node),
