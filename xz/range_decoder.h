@@ -6,6 +6,17 @@
 
 #define XZ_ALWAYS_INLINE inline __attribute__((always_inline))
 
+// normalize() for the Arm assembly below, on its operands range, code, in
+// and the scratch register byte. Normalisation is needed for few bits: a
+// branch around it.
+#define XZ_ARM_NORMALIZE \
+  "cmp    %[range], #0x1000000\n\t" \
+  "bcs    1f\n\t" \
+  "ldrb   %[byte], [%[in]], #1\n\t" \
+  "mov    %[range], %[range], lsl #8\n\t" \
+  "orr    %[code], %[byte], %[code], lsl #8\n" \
+  "1:\n\t"
+
 namespace lzma {
 
 constexpr uint32_t kTop = 1u << 24;
@@ -52,13 +63,7 @@ struct RangeDecoder {
     uint32_t p, bound, byte;
     // In: range, code, in (next input byte), node, the address of prob.
     // Out: the same, updated; p, bound and byte are scratch.
-    // Normalisation is needed for few bits: a branch around it.
-    asm("cmp    %[range], #0x1000000\n\t"
-        "bcs    1f\n\t"
-        "ldrb   %[byte], [%[in]], #1\n\t"
-        "mov    %[range], %[range], lsl #8\n\t"
-        "orr    %[code], %[byte], %[code], lsl #8\n"
-        "1:\n\t"
+    asm(XZ_ARM_NORMALIZE
         "ldrh   %[p], [%[prob]]\n\t"
         "mov    %[bound], %[range], lsr #11\n\t"
         "mul    %[bound], %[p], %[bound]\n\t"
@@ -113,12 +118,27 @@ struct RangeDecoder {
   XZ_ALWAYS_INLINE uint32_t direct(unsigned bits) {
     uint32_t value = 0;
     do {
+#if defined(__arm__) && !defined(__thumb__)
+      uint32_t byte;
+      // In: range, code, in, value. Out: the same, updated; byte is
+      // scratch. The bit is code >= range / 2, the carry of the comparison.
+      asm(XZ_ARM_NORMALIZE
+          "mov    %[range], %[range], lsr #1\n\t"
+          "cmp    %[code], %[range]\n\t"
+          "subcs  %[code], %[code], %[range]\n\t"
+          "adc    %[value], %[value], %[value]"
+          : [range] "+r"(range), [code] "+r"(code), [in] "+r"(in), [value] "+r"(value),
+            [byte] "=&r"(byte)
+          :
+          : "cc");
+#else
       normalize();
       range >>= 1;
       code -= range;
       uint32_t borrow = 0u - (code >> 31);
       code += range & borrow;
       value = (value << 1) + (borrow + 1);
+#endif
     } while (--bits != 0);
     return value;
   }
