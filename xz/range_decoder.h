@@ -96,7 +96,7 @@ struct RangeDecoder {
   // A bit tree of Bits levels, most significant bit first.
   template <unsigned Bits> XZ_ALWAYS_INLINE uint32_t tree(uint16_t *probs) {
     uint32_t node = 1;
-#pragma GCC unroll 8
+#pragma GCC unroll 4
     for (unsigned i = 0; i < Bits; ++i) {
       tree_step(probs[node], node);
     }
