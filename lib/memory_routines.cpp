@@ -2,8 +2,8 @@
 
 // Copies and fills move whole words where source and destination share
 // their alignment, with byte loops only for the edges; other buffers go byte
-// by byte. Every word access is aligned: the code runs with the MMU off on
-// cores that fault on unaligned word accesses (ARMv4 has none).
+// by byte. Every word access is aligned: the code runs with the MMU off, and
+// ARMv4 cores have no unaligned word access at all.
 
 namespace {
 
@@ -16,19 +16,24 @@ bool co_aligned(const void *a, const void *b) {
 
 bool word_aligned(const void *p) { return (reinterpret_cast<uintptr_t>(p) & kWordMask) == 0; }
 
-// Front to back. Each step loads before it stores, so a destination below
-// an overlapping source is fine.
+// Four aligned words, all loaded before any is stored, so the step is
+// right for overlapping buffers in either direction.
+inline void move_four_words(unsigned char *d, const unsigned char *s) {
+  auto *sw = reinterpret_cast<const Word *>(s);
+  Word w0 = sw[0], w1 = sw[1], w2 = sw[2], w3 = sw[3];
+  auto *dw = reinterpret_cast<Word *>(d);
+  dw[0] = w0;
+  dw[1] = w1;
+  dw[2] = w2;
+  dw[3] = w3;
+}
+
+// Front to back: right for a destination below an overlapping source.
 void copy_forward(unsigned char *d, const unsigned char *s, size_t n) {
   if (co_aligned(d, s)) {
     for (; n != 0 && !word_aligned(d); --n) *d++ = *s++;
     for (; n >= 4 * sizeof(Word); n -= 4 * sizeof(Word)) {
-      auto *dw = reinterpret_cast<Word *>(d);
-      auto *sw = reinterpret_cast<const Word *>(s);
-      Word w0 = sw[0], w1 = sw[1], w2 = sw[2], w3 = sw[3];
-      dw[0] = w0;
-      dw[1] = w1;
-      dw[2] = w2;
-      dw[3] = w3;
+      move_four_words(d, s);
       d += 4 * sizeof(Word);
       s += 4 * sizeof(Word);
     }
@@ -51,13 +56,7 @@ void copy_backward(unsigned char *d, const unsigned char *s, size_t n) {
     for (; n >= 4 * sizeof(Word); n -= 4 * sizeof(Word)) {
       d -= 4 * sizeof(Word);
       s -= 4 * sizeof(Word);
-      auto *dw = reinterpret_cast<Word *>(d);
-      auto *sw = reinterpret_cast<const Word *>(s);
-      Word w0 = sw[0], w1 = sw[1], w2 = sw[2], w3 = sw[3];
-      dw[3] = w3;
-      dw[2] = w2;
-      dw[1] = w1;
-      dw[0] = w0;
+      move_four_words(d, s);
     }
     for (; n >= sizeof(Word); n -= sizeof(Word)) {
       d -= sizeof(Word);
