@@ -53,8 +53,7 @@ XZ_ALWAYS_INLINE uint32_t decode_matched_literal(RangeDecoder &rc, uint16_t *pro
   do {
     match_byte <<= 1;
     uint32_t match_bit = match_byte & offset;
-    rc.tree_step(probs[offset + match_bit + symbol], symbol);
-    offset &= match_bit ^ ((symbol & 1) - 1);
+    rc.matched_step(probs[offset + match_bit + symbol], symbol, offset, match_bit);
   } while (symbol < 0x100);
   return symbol & 0xff;
 }
@@ -117,21 +116,10 @@ __attribute__((noinline)) bool decode_symbols(LzmaState &s, Cursor &c,
       continue;
     }
 
-    uint32_t length;
-    if (!rc.bit(probs[kIsRep + state])) {
-      length = decode_length(rc, probs + kMatchLen, pos_state);
-      state = state < kLiteralStates ? 7 : 10;
-      uint32_t distance = decode_distance(rc, probs, length);
-      // Also refuses the end marker (all ones), which LZMA2 does not use.
-      if (distance >= pos || distance >= dict_size) {
-        ok = false;
-        break;
-      }
-      rep3 = rep2;
-      rep2 = rep1;
-      rep1 = rep0;
-      rep0 = distance;
-    } else {
+    // A new match or a repeated one; both then read a length, each with
+    // its own length coder.
+    bool new_match = !rc.bit(probs[kIsRep + state]);
+    if (!new_match) {
       if (!rc.bit(probs[kIsRep0 + state])) {
         if (!rc.bit(probs[kIsRep0Long + state * kPosStatesMax + pos_state])) {
           state = state < kLiteralStates ? 9 : 11;
@@ -159,7 +147,21 @@ __attribute__((noinline)) bool decode_symbols(LzmaState &s, Cursor &c,
         rep1 = rep0;
         rep0 = distance;
       }
-      length = decode_length(rc, probs + kRepLen, pos_state);
+    }
+    uint32_t length = decode_length(rc, probs + (new_match ? kMatchLen : kRepLen), pos_state);
+    if (new_match) {
+      state = state < kLiteralStates ? 7 : 10;
+      uint32_t distance = decode_distance(rc, probs, length);
+      // Also refuses the end marker (all ones), which LZMA2 does not use.
+      if (distance >= pos || distance >= dict_size) {
+        ok = false;
+        break;
+      }
+      rep3 = rep2;
+      rep2 = rep1;
+      rep1 = rep0;
+      rep0 = distance;
+    } else {
       state = state < kLiteralStates ? 8 : 11;
       if (rep0 >= pos) {
         ok = false;

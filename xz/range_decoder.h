@@ -17,6 +17,30 @@
   "orr    %[code], %[byte], %[code], lsl #8\n" \
   "1:\n\t"
 
+// One tree level for the Arm assembly below: node becomes node * 2 + the bit
+// of the probability at address prob, with the carry flag left holding the
+// bit. Operands: range, code, in, node, prob; p, bound and byte are scratch.
+#define XZ_ARM_TREE_STEP \
+  XZ_ARM_NORMALIZE \
+  "ldrh   %[p], [%[prob]]\n\t" \
+  "mov    %[bound], %[range], lsr #11\n\t" \
+  "mul    %[bound], %[p], %[bound]\n\t" \
+  /* Carry set: code >= bound, the bit is 1. Nothing below changes */ \
+  /* the flags before the carry is added into node. */ \
+  "cmp    %[code], %[bound]\n\t" \
+  "bcs    2f\n\t" \
+  "mov    %[range], %[bound]\n\t" \
+  "rsb    %[byte], %[p], #2048\n\t" \
+  "add    %[p], %[p], %[byte], lsr #5\n\t" \
+  "b      3f\n" \
+  "2:\n\t" \
+  "sub    %[range], %[range], %[bound]\n\t" \
+  "sub    %[code], %[code], %[bound]\n\t" \
+  "sub    %[p], %[p], %[p], lsr #5\n" \
+  "3:\n\t" \
+  "strh   %[p], [%[prob]]\n\t" \
+  "adc    %[node], %[node], %[node]"
+
 namespace lzma {
 
 constexpr uint32_t kTop = 1u << 24;
@@ -61,27 +85,7 @@ struct RangeDecoder {
   XZ_ALWAYS_INLINE void tree_step(uint16_t &prob, uint32_t &node) {
 #if defined(__arm__) && !defined(__thumb__)
     uint32_t p, bound, byte;
-    // In: range, code, in (next input byte), node, the address of prob.
-    // Out: the same, updated; p, bound and byte are scratch.
-    asm(XZ_ARM_NORMALIZE
-        "ldrh   %[p], [%[prob]]\n\t"
-        "mov    %[bound], %[range], lsr #11\n\t"
-        "mul    %[bound], %[p], %[bound]\n\t"
-        // Carry set: code >= bound, the bit is 1. Nothing below changes
-        // the flags before the carry is added into node.
-        "cmp    %[code], %[bound]\n\t"
-        "bcs    2f\n\t"
-        "mov    %[range], %[bound]\n\t"
-        "rsb    %[byte], %[p], #2048\n\t"
-        "add    %[p], %[p], %[byte], lsr #5\n\t"
-        "b      3f\n"
-        "2:\n\t"
-        "sub    %[range], %[range], %[bound]\n\t"
-        "sub    %[code], %[code], %[bound]\n\t"
-        "sub    %[p], %[p], %[p], lsr #5\n"
-        "3:\n\t"
-        "strh   %[p], [%[prob]]\n\t"
-        "adc    %[node], %[node], %[node]"
+    asm(XZ_ARM_TREE_STEP
         : [range] "+r"(range), [code] "+r"(code), [in] "+r"(in), [node] "+r"(node),
           [p] "=&r"(p), [bound] "=&r"(bound), [byte] "=&r"(byte), "+m"(prob)
         : [prob] "r"(&prob)
@@ -90,6 +94,27 @@ struct RangeDecoder {
                   "the constants written into the step");
 #else
     node = (node << 1) | bit(prob);
+#endif
+  }
+
+  // A level of a literal's tree after a match, which also narrows offset:
+  // it keeps match_bit where the decoded bit equals the predicted one and
+  // clears it otherwise.
+  XZ_ALWAYS_INLINE void matched_step(uint16_t &prob, uint32_t &node, uint32_t &offset,
+                                     uint32_t match_bit) {
+#if defined(__arm__) && !defined(__thumb__)
+    uint32_t p, bound, byte;
+    asm(XZ_ARM_TREE_STEP "\n\t"
+        "andcs  %[offset], %[offset], %[match_bit]\n\t"
+        "biccc  %[offset], %[offset], %[match_bit]"
+        : [range] "+r"(range), [code] "+r"(code), [in] "+r"(in), [node] "+r"(node),
+          [offset] "+r"(offset), [p] "=&r"(p), [bound] "=&r"(bound), [byte] "=&r"(byte),
+          "+m"(prob)
+        : [prob] "r"(&prob), [match_bit] "r"(match_bit)
+        : "cc");
+#else
+    tree_step(prob, node);
+    offset &= match_bit ^ ((node & 1) - 1);
 #endif
   }
 
