@@ -61,21 +61,37 @@ XZ_ALWAYS_INLINE uint32_t decode_matched_literal(RangeDecoder &rc, uint16_t *pro
 using Word = uint32_t __attribute__((may_alias));
 
 // Copies count bytes from distance bytes back; the copy overlaps itself
-// when distance < count, which repeats the last distance bytes. Arm code
-// repeats itself mostly at whole-word distances: then source and
-// destination share their alignment and every word read lies at least a
-// word behind the writing, so whole aligned words can be moved.
-XZ_ALWAYS_INLINE void copy_match(uint8_t *to, size_t distance, size_t count) {
+// when distance < count, which repeats the last distance bytes. slack is
+// how many bytes behind the copy belong to the chunk and are still to be
+// written, so a copy may run on into them.
+XZ_ALWAYS_INLINE void copy_match(uint8_t *to, size_t distance, size_t count, size_t slack) {
   const uint8_t *from = to - distance;
-  if (distance % sizeof(Word) == 0) {
-    for (; count != 0 && reinterpret_cast<uintptr_t>(to) % sizeof(Word) != 0; --count) {
-      *to++ = *from++;
+#if defined(__x86_64__) || defined(__i386__)
+  // Unaligned 16-byte moves are single instructions here: whole steps,
+  // each reading only bytes that earlier steps completed.
+  if (distance >= 16 && slack >= 16) {
+    uint8_t *stop = to + count;
+    do {
+      __builtin_memcpy(to, from, 16);
+      to += 16;
+      from += 16;
+    } while (to < stop);
+    return;
+  }
+#endif
+  // Arm code repeats itself mostly at whole-word distances: then source
+  // and destination share their alignment and every word read lies at
+  // least a word behind the writing, so whole aligned words can be moved.
+  // The last word may run on into the slack.
+  if (distance % sizeof(Word) == 0 && slack >= sizeof(Word) - 1) {
+    uint8_t *stop = to + count;
+    for (; to != stop && reinterpret_cast<uintptr_t>(to) % sizeof(Word) != 0; ++to, ++from) {
+      *to = *from;
     }
-    for (; count >= sizeof(Word); count -= sizeof(Word)) {
+    for (; to < stop; to += sizeof(Word), from += sizeof(Word)) {
       *reinterpret_cast<Word *>(to) = *reinterpret_cast<const Word *>(from);
-      to += sizeof(Word);
-      from += sizeof(Word);
     }
+    return;
   }
   for (; count != 0; --count) {
     *to++ = *from++;
@@ -175,7 +191,7 @@ __attribute__((noinline)) bool decode_symbols(LzmaState &s, Cursor &c,
       ok = false;
       break;
     }
-    copy_match(dict + pos, size_t{rep0} + 1, count);
+    copy_match(dict + pos, size_t{rep0} + 1, count, end - pos - count);
     pos += count;
   }
 
