@@ -12,13 +12,15 @@ execute_process(COMMAND ${CMAKE_C_COMPILER} -print-libgcc-file-name
 
 # The program's own code must run on the oldest family of the processor
 # table, so it is compiled for ARMv4 in ARM state. Routines that need later
-# instructions say so with .arch directives of their own.
+# instructions say so with .arch directives of their own. Most of it runs
+# once per boot and is compiled for size; the decoder's hot loops and the
+# copy routines choose their own optimisation (xz/, lib/).
 set(VELTO_TARGET_COMMON_FLAGS
   -marm -march=armv4 -mfloat-abi=soft -fno-short-enums
   -ffreestanding -fno-builtin -fno-common -fno-stack-protector
   -ffunction-sections -fdata-sections
   -fno-unwind-tables -fno-asynchronous-unwind-tables
-  -O2 -g -Wall -Wextra)
+  -Os -g -Wall -Wextra)
 add_compile_options(${VELTO_TARGET_COMMON_FLAGS}
   "$<$<COMPILE_LANGUAGE:CXX>:-fno-exceptions;-fno-rtti;-fno-threadsafe-statics;-fno-use-cxa-atexit>")
 include_directories(BEFORE ${CMAKE_SOURCE_DIR} ${CMAKE_SOURCE_DIR}/lib/fdt_env)

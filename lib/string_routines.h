@@ -1,4 +1,4 @@
-// Freestanding byte-wise string and memory routines shared by every part of
+// Freestanding string and memory routines shared by every part of
 // the boot program. They keep no state and touch no global variable, so they
 // may run before the image's absolute addresses are fixed up.
 #pragma once

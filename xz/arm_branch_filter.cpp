@@ -1,17 +1,16 @@
 #include "xz/arm_branch_filter.h"
 
+#include "xz/input_cursor.h"
+
 void arm_branch_decode(uint8_t *data, size_t size) {
   for (size_t i = 0; size - i >= 4; i += 4) {
-    // BL with the condition "always": offset in the low 24 bits, in words.
+    // Byte by byte: the block may begin at any address.
     if (data[i + 3] != 0xeb) {
       continue;
     }
-    uint32_t target = (uint32_t{data[i]} | (uint32_t{data[i + 1]} << 8) |
-                       (uint32_t{data[i + 2]} << 16)) << 2;
-    // The program counter reads 8 bytes ahead of the instruction.
-    uint32_t offset = (target - (static_cast<uint32_t>(i) + 8)) >> 2;
-    data[i] = static_cast<uint8_t>(offset);
-    data[i + 1] = static_cast<uint8_t>(offset >> 8);
-    data[i + 2] = static_cast<uint8_t>(offset >> 16);
+    uint32_t word = arm_branch_decode_word(load_le32(data + i), i);
+    data[i] = static_cast<uint8_t>(word);
+    data[i + 1] = static_cast<uint8_t>(word >> 8);
+    data[i + 2] = static_cast<uint8_t>(word >> 16);
   }
 }

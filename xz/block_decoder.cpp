@@ -1,6 +1,7 @@
 #include "xz/block_decoder.h"
 
 #include "xz/arm_branch_filter.h"
+#include "xz/block_output_pass.h"
 #include "xz/crc32.h"
 #include "xz/index_record.h"
 
@@ -105,9 +106,14 @@ xz_ret decode_block(xz_dec &s, InputCursor &in, uint8_t *out, size_t &out_pos, s
     return XZ_DATA_ERROR;
   }
   // The LZMA2 decoder needed the unfiltered bytes as its dictionary until
-  // the block's end; only now can the branch filter run over them.
-  if (s.branch_filter->arm) {
-    arm_branch_decode(out + out_start, uncompressed_size);
+  // the block's end; only now can the branch filter run over them, in the
+  // same pass as the check.
+  uint8_t *block_out = out + out_start;
+  uint32_t crc = 0;
+  if (s.check_size != 0) {
+    crc = filter_and_crc32(block_out, uncompressed_size, s.branch_filter->arm);
+  } else if (s.branch_filter->arm) {
+    arm_branch_decode(block_out, uncompressed_size);
   }
 
   // Padding to a multiple of four, then the check.
@@ -120,8 +126,7 @@ xz_ret decode_block(xz_dec &s, InputCursor &in, uint8_t *out, size_t &out_pos, s
   if (in.left() < s.check_size) {
     return XZ_DATA_ERROR;
   }
-  if (s.check_size != 0 &&
-      crc32_long(out + out_start, uncompressed_size) != load_le32(in.here())) {
+  if (s.check_size != 0 && crc != load_le32(in.here())) {
     return XZ_DATA_ERROR;
   }
   in.pos += s.check_size;

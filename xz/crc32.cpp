@@ -8,7 +8,6 @@ constexpr uint32_t kPolynomial = 0xEDB88320u;
 // Polynomials are bit-reflected: the coefficient of x^k is bit 31 - k.
 constexpr uint32_t kOne = 1u << 31;
 constexpr uint32_t kXToThe8 = 1u << 23;
-constexpr size_t kLaneMinimum = 1024;
 
 // a * b modulo the CRC polynomial.
 uint32_t multiply(uint32_t a, uint32_t b) {
@@ -34,34 +33,10 @@ uint32_t byte_shift(size_t bytes) {
   return result;
 }
 
-// The CRC of A followed by B, from the CRCs of both and B's length.
-uint32_t crc32_join(uint32_t crc_a, uint32_t crc_b, size_t size_b) {
-  return multiply(byte_shift(size_b), crc_a) ^ crc_b;
-}
-
 } // namespace
 
-uint32_t crc32_long(const uint8_t *data, size_t size) {
-  size_t lane = size / 4;
-  if (lane < kLaneMinimum) {
-    return crc32_update(0, data, size);
-  }
-  const uint8_t *a = data;
-  const uint8_t *b = a + lane;
-  const uint8_t *c = b + lane;
-  const uint8_t *d = c + lane;
-  uint32_t ca = ~0u, cb = ~0u, cc = ~0u, cd = ~0u;
-  for (size_t i = 0; i < lane; ++i) {
-    ca = xz_crc32_table[(ca ^ a[i]) & 0xff] ^ (ca >> 8);
-    cb = xz_crc32_table[(cb ^ b[i]) & 0xff] ^ (cb >> 8);
-    cc = xz_crc32_table[(cc ^ c[i]) & 0xff] ^ (cc >> 8);
-    cd = xz_crc32_table[(cd ^ d[i]) & 0xff] ^ (cd >> 8);
-  }
-  size_t last = size - 3 * lane;
-  uint32_t crc_d = crc32_update(~cd, d + lane, last - lane);
-  uint32_t crc = crc32_join(~ca, ~cb, lane);
-  crc = crc32_join(crc, ~cc, lane);
-  return crc32_join(crc, crc_d, last);
+uint32_t crc32_join(uint32_t crc_a, uint32_t crc_b, size_t size_b) {
+  return multiply(byte_shift(size_b), crc_a) ^ crc_b;
 }
 
 void xz_crc32_init(void) {

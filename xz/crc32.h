@@ -16,6 +16,5 @@ inline uint32_t crc32_update(uint32_t crc, const uint8_t *data, size_t size) {
   return ~crc;
 }
 
-// The CRC-32 of a long stretch, such as a block's output: four lanes over
-// its quarters run side by side, then are joined.
-uint32_t crc32_long(const uint8_t *data, size_t size);
+// The CRC of A followed by B, from the CRCs of both and B's length.
+uint32_t crc32_join(uint32_t crc_a, uint32_t crc_b, size_t size_b);

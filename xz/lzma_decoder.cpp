@@ -53,40 +53,57 @@ XZ_ALWAYS_INLINE uint32_t decode_matched_literal(RangeDecoder &rc, uint16_t *pro
   do {
     match_byte <<= 1;
     uint32_t match_bit = match_byte & offset;
-    uint32_t bit = rc.bit(probs[offset + match_bit + symbol]);
-    symbol = (symbol << 1) | bit;
-    offset &= match_bit ^ (bit - 1);
+    rc.matched_step(probs[offset + match_bit + symbol], symbol, offset, match_bit);
   } while (symbol < 0x100);
   return symbol & 0xff;
 }
 
+using Word = uint32_t __attribute__((may_alias));
+
 // Copies count bytes from distance bytes back; the copy overlaps itself
 // when distance < count, which repeats the last distance bytes. slack is
 // how many bytes behind the copy belong to the chunk and are still to be
-// written, so they may be scribbled on.
+// written, so a copy may run on into them.
 XZ_ALWAYS_INLINE void copy_match(uint8_t *to, size_t distance, size_t count, size_t slack) {
   const uint8_t *from = to - distance;
-  constexpr size_t kStep = 16;
-  // Whole steps, each reading only bytes that earlier steps completed.
-  if (distance >= kStep && slack >= kStep) {
+#if defined(__x86_64__) || defined(__i386__)
+  // Unaligned 16-byte moves are single instructions here: whole steps,
+  // each reading only bytes that earlier steps completed.
+  if (distance >= 16 && slack >= 16) {
     uint8_t *stop = to + count;
     do {
-      __builtin_memcpy(to, from, kStep);
-      to += kStep;
-      from += kStep;
+      __builtin_memcpy(to, from, 16);
+      to += 16;
+      from += 16;
     } while (to < stop);
     return;
   }
-  for (size_t i = 0; i < count; ++i) {
-    to[i] = from[i];
+#endif
+  // Arm code repeats itself mostly at whole-word distances: then source
+  // and destination share their alignment and every word read lies at
+  // least a word behind the writing, so whole aligned words can be moved.
+  // The last word may run on into the slack.
+  if (distance % sizeof(Word) == 0 && slack >= sizeof(Word) - 1) {
+    uint8_t *stop = to + count;
+    for (; to != stop && reinterpret_cast<uintptr_t>(to) % sizeof(Word) != 0; ++to, ++from) {
+      *to = *from;
+    }
+    for (; to < stop; to += sizeof(Word), from += sizeof(Word)) {
+      *reinterpret_cast<Word *>(to) = *reinterpret_cast<const Word *>(from);
+    }
+    return;
+  }
+  for (; count != 0; --count) {
+    *to++ = *from++;
   }
 }
 
 // Decodes symbols until dict[end] is reached or the input pointer reaches
 // in_limit. False for corrupt data.
-XZ_ALWAYS_INLINE bool decode_symbols(const LzmaState &s, uint16_t *probs, Cursor &c,
+__attribute__((noinline)) bool decode_symbols(LzmaState &s, Cursor &c,
                                      const uint8_t *in_limit, uint8_t *dict, size_t end,
                                      uint32_t dict_size) {
+  uint16_t *const probs = s.probs;
   RangeDecoder rc = c.rc;
   size_t pos = c.pos;
   uint32_t state = c.state;
@@ -115,21 +132,10 @@ XZ_ALWAYS_INLINE bool decode_symbols(const LzmaState &s, uint16_t *probs, Cursor
       continue;
     }
 
-    uint32_t length;
-    if (!rc.bit(probs[kIsRep + state])) {
-      length = decode_length(rc, probs + kMatchLen, pos_state);
-      state = state < kLiteralStates ? 7 : 10;
-      uint32_t distance = decode_distance(rc, probs, length);
-      // Also refuses the end marker (all ones), which LZMA2 does not use.
-      if (distance >= pos || distance >= dict_size) {
-        ok = false;
-        break;
-      }
-      rep3 = rep2;
-      rep2 = rep1;
-      rep1 = rep0;
-      rep0 = distance;
-    } else {
+    // A new match or a repeated one; both then read a length, each with
+    // its own length coder.
+    bool new_match = !rc.bit(probs[kIsRep + state]);
+    if (!new_match) {
       if (!rc.bit(probs[kIsRep0 + state])) {
         if (!rc.bit(probs[kIsRep0Long + state * kPosStatesMax + pos_state])) {
           state = state < kLiteralStates ? 9 : 11;
@@ -157,7 +163,21 @@ XZ_ALWAYS_INLINE bool decode_symbols(const LzmaState &s, uint16_t *probs, Cursor
         rep1 = rep0;
         rep0 = distance;
       }
-      length = decode_length(rc, probs + kRepLen, pos_state);
+    }
+    uint32_t length = decode_length(rc, probs + (new_match ? kMatchLen : kRepLen), pos_state);
+    if (new_match) {
+      state = state < kLiteralStates ? 7 : 10;
+      uint32_t distance = decode_distance(rc, probs, length);
+      // Also refuses the end marker (all ones), which LZMA2 does not use.
+      if (distance >= pos || distance >= dict_size) {
+        ok = false;
+        break;
+      }
+      rep3 = rep2;
+      rep2 = rep1;
+      rep1 = rep0;
+      rep0 = distance;
+    } else {
       state = state < kLiteralStates ? 8 : 11;
       if (rep0 >= pos) {
         ok = false;
@@ -171,9 +191,8 @@ XZ_ALWAYS_INLINE bool decode_symbols(const LzmaState &s, uint16_t *probs, Cursor
       ok = false;
       break;
     }
-    uint8_t *to = dict + pos;
+    copy_match(dict + pos, size_t{rep0} + 1, count, end - pos - count);
     pos += count;
-    copy_match(to, size_t{rep0} + 1, count, end - pos);
   }
 
   c.rc = rc;
@@ -234,7 +253,7 @@ bool decode_chunk(LzmaState &s, const uint8_t *in, size_t packed, uint8_t *dict,
   size_t end = pos + unpacked;
   bool ok = true;
   if (packed - 5 > kSymbolInputMargin) {
-    ok = decode_symbols(s, s.probs, c, in_end - kSymbolInputMargin, dict, end, dict_size);
+    ok = decode_symbols(s, c, in_end - kSymbolInputMargin, dict, end, dict_size);
   }
   const uint8_t *expected_end = in_end;
   if (ok && c.pos < end) {
@@ -247,7 +266,7 @@ bool decode_chunk(LzmaState &s, const uint8_t *in, size_t packed, uint8_t *dict,
     }
     c.rc.in = s.tail;
     expected_end = s.tail + rest;
-    ok = decode_symbols(s, s.probs, c, expected_end + 1, dict, end, dict_size) && c.pos == end;
+    ok = decode_symbols(s, c, expected_end + 1, dict, end, dict_size) && c.pos == end;
   }
   s.state = c.state;
   s.rep0 = c.rep0;

@@ -10,7 +10,10 @@
 
 namespace {
 
-constexpr size_t kBuffer = 40;
+// Lengths up to a few multiples of the four-word step, so that the word
+// loops, the single words and both byte edges all run.
+constexpr size_t kLongest = 72;
+constexpr size_t kBuffer = kLongest + 32;
 
 std::vector<unsigned char> pattern() {
   std::vector<unsigned char> bytes(kBuffer);
@@ -18,23 +21,26 @@ std::vector<unsigned char> pattern() {
   return bytes;
 }
 
+// Every alignment of source and destination (co-aligned or not) and every
+// length; the bytes around the destination must stay.
 TEST(MemoryRoutines, MemcpyCopiesExactlyTheRange) {
-  for (size_t dst = 0; dst < 8; ++dst)
-    for (size_t len = 0; len + dst + 8 <= kBuffer; ++len) {
-      auto src = pattern();
-      std::vector<unsigned char> ours(kBuffer, 0xee), theirs(kBuffer, 0xee);
-      EXPECT_EQ(velto_memcpy(ours.data() + dst, src.data() + 8, len), ours.data() + dst);
-      std::memcpy(theirs.data() + dst, src.data() + 8, len);
-      ASSERT_EQ(ours, theirs) << "dst " << dst << " len " << len;
-    }
+  const auto src = pattern();
+  for (size_t from = 0; from < 8; ++from)
+    for (size_t to = 0; to < 8; ++to)
+      for (size_t len = 0; len <= kLongest; ++len) {
+        std::vector<unsigned char> ours(kBuffer, 0xee), theirs(kBuffer, 0xee);
+        EXPECT_EQ(velto_memcpy(ours.data() + to, src.data() + from, len), ours.data() + to);
+        std::memcpy(theirs.data() + to, src.data() + from, len);
+        ASSERT_EQ(ours, theirs) << "from " << from << " to " << to << " len " << len;
+      }
 }
 
-// Both directions of overlap, and the distances where a word-wise copy
-// would go wrong.
+// Both directions of overlap at every distance up to 20 (whole words and
+// not), and the distances where a word-wise copy would go wrong.
 TEST(MemoryRoutines, MemmoveHandlesOverlapBothWays) {
-  for (size_t from = 0; from < 16; ++from)
-    for (size_t to = 0; to < 16; ++to)
-      for (size_t len = 0; len + 16 <= kBuffer; len += 3) {
+  for (size_t from = 0; from < 24; ++from)
+    for (size_t to = 0; to < 24; ++to)
+      for (size_t len = 0; len + 24 <= kBuffer; ++len) {
         auto ours = pattern(), theirs = pattern();
         EXPECT_EQ(velto_memmove(ours.data() + to, ours.data() + from, len), ours.data() + to);
         std::memmove(theirs.data() + to, theirs.data() + from, len);
@@ -44,11 +50,11 @@ TEST(MemoryRoutines, MemmoveHandlesOverlapBothWays) {
 
 TEST(MemoryRoutines, MemsetStoresTheLowByteOnly) {
   for (size_t start = 0; start < 8; ++start)
-    for (size_t len = 0; len + start <= kBuffer; len += 5) {
+    for (size_t len = 0; len <= kLongest; ++len) {
       auto ours = pattern(), theirs = pattern();
-      velto_memset(ours.data() + start, 0x1a5, len);
+      EXPECT_EQ(velto_memset(ours.data() + start, 0x1a5, len), ours.data() + start);
       std::memset(theirs.data() + start, 0x1a5, len);
-      ASSERT_EQ(ours, theirs);
+      ASSERT_EQ(ours, theirs) << "start " << start << " len " << len;
     }
 }
 
