@@ -92,6 +92,21 @@ struct RangeDecoder {
         : "cc");
     static_assert(kTop == 0x1000000 && kProbBits == 11 && kMoveBits == 5,
                   "the constants written into the step");
+#elif defined(__x86_64__) || defined(__i386__)
+    // Tree bits (literals above all) are hard to predict, and on these
+    // out-of-order cores a mispredicted branch costs more than working out
+    // both outcomes and selecting one with a mask.
+    normalize();
+    uint32_t p = prob;
+    uint32_t bound = (range >> kProbBits) * p;
+    uint32_t is_one = code >= bound;
+    uint32_t mask = 0u - is_one;
+    range = bound ^ (((range - bound) ^ bound) & mask);
+    code -= bound & mask;
+    uint32_t up = p + ((kProbOne - p) >> kMoveBits);
+    uint32_t down = p - (p >> kMoveBits);
+    prob = static_cast<uint16_t>(up ^ ((up ^ down) & mask));
+    node = (node << 1) | is_one;
 #else
     node = (node << 1) | bit(prob);
 #endif
