@@ -54,6 +54,8 @@ template <bool Arm> uint32_t filter_and_crc32_aligned(uint8_t *data, size_t size
     crc[k] = ~0u;
   }
   for (size_t i = 0; i < lane; ++i) {
+    // Unrolled, the lanes' registers stay registers.
+#pragma GCC unroll 4
     for (size_t k = 0; k < kLanes; ++k) {
       crc[k] = pass_word<Arm>(crc[k], words + k * lane + i, 4 * (k * lane + i));
     }
