@@ -20,14 +20,19 @@ constexpr size_t kLanes = 4;
 constexpr size_t kLaneMinimumWords = 256;
 
 // The CRC register (inverted) after four more bytes, given as one
-// little-endian word: the word is folded in at once, then one table step
-// per byte.
+// little-endian word: the word is folded in at once, then its four bytes
+// are looked up, side by side where the word tables exist.
 inline uint32_t crc32_word(uint32_t crc, uint32_t word) {
   crc ^= word;
+#ifdef XZ_CRC32_WORD_TABLES
+  return crc32_word_tables[2][crc & 0xff] ^ crc32_word_tables[1][(crc >> 8) & 0xff] ^
+         crc32_word_tables[0][(crc >> 16) & 0xff] ^ xz_crc32_table[crc >> 24];
+#else
   crc = xz_crc32_table[crc & 0xff] ^ (crc >> 8);
   crc = xz_crc32_table[crc & 0xff] ^ (crc >> 8);
   crc = xz_crc32_table[crc & 0xff] ^ (crc >> 8);
   return xz_crc32_table[crc & 0xff] ^ (crc >> 8);
+#endif
 }
 
 // One word at block position `position`: filtered in place (stored only

@@ -1,6 +1,9 @@
 #include "xz/crc32.h"
 
 uint32_t xz_crc32_table[256];
+#ifdef XZ_CRC32_WORD_TABLES
+uint32_t crc32_word_tables[3][256];
+#endif
 
 namespace {
 
@@ -47,4 +50,13 @@ void xz_crc32_init(void) {
     }
     xz_crc32_table[i] = r;
   }
+#ifdef XZ_CRC32_WORD_TABLES
+  for (uint32_t i = 0; i < 256; ++i) {
+    uint32_t r = xz_crc32_table[i];
+    for (auto &table : crc32_word_tables) {
+      r = xz_crc32_table[r & 0xff] ^ (r >> 8);
+      table[i] = r;
+    }
+  }
+#endif
 }

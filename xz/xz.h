@@ -6,7 +6,8 @@
 // xz_dec_init takes three blocks, in this order, of
 // XZ_DECODER_STATE_BYTES, XZ_BRANCH_FILTER_STATE_BYTES and
 // XZ_LZMA2_STATE_BYTES; xz_dec_end (or a failing xz_dec_init) gives every
-// block it holds back. The only global is xz_crc32_table.
+// block it holds back. The only global is xz_crc32_table (on x86 hosts
+// also the word tables of xz/crc32.h).
 #pragma once
 
 #include <stddef.h>
@@ -51,8 +52,8 @@ enum {
   XZ_LZMA2_STATE_BYTES = 28456
 };
 
-// Fills xz_crc32_table (reflected polynomial 0xEDB88320). Must run before
-// xz_dec_run.
+// Fills xz_crc32_table (reflected polynomial 0xEDB88320) and any word
+// tables. Must run before xz_dec_run.
 void xz_crc32_init(void);
 extern uint32_t xz_crc32_table[256];
 
