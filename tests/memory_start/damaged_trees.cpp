@@ -75,6 +75,18 @@ std::vector<DamagedTree> damaged_trees() {
     }
   }
 
+  // A usable-memory list of length -4 whose header's last word, the name
+  // offset, lies past the structure block: the walk ends there, and "reg",
+  // found before it, stands.
+  {
+    Bytes blob = intact_tree("velto,usable-memory");
+    set_property_length(blob, DAMAGED_NODE, "velto,usable-memory", uint32_t(-4));
+    const size_t header = property_header_offset(blob, DAMAGED_NODE, "velto,usable-memory");
+    set_header_field(blob, HeaderField::structure_size,
+                     uint32_t(header + 11) - header_field(blob, HeaderField::structure_offset));
+    add("usable_memory_header_past_the_structure_block", DAMAGED_NODE_BANK, blob);
+  }
+
   // Lengths that are not a multiple of 4: whole cells count, the rest not.
   const Bytes nine_bytes = {0x40, 0x20, 0, 0, 0, 0x10, 0, 0, 0xff};
   const Bytes seven_bytes = {0x40, 0x20, 0, 0, 0, 0x10, 0};

@@ -62,14 +62,6 @@ void store_be32(uint8_t *at, uint32_t value) {
 }
 
 // The offset in the blob of a property's header: tag, length, name offset.
-size_t property_header_offset(const Bytes &blob, const std::string &node_path,
-                              const std::string &property) {
-  const int node = fdt_path_offset(blob.data(), node_path.c_str());
-  if (node < 0) throw std::runtime_error("no node " + node_path);
-  const struct fdt_property *found = fdt_get_property(blob.data(), node, property.c_str(), nullptr);
-  if (found == nullptr) throw std::runtime_error("no property " + property + " in " + node_path);
-  return size_t(reinterpret_cast<const uint8_t *>(found) - blob.data());
-}
 
 }  // namespace
 
@@ -80,6 +72,15 @@ uint32_t header_field(const Bytes &blob, HeaderField field) {
 
 void set_header_field(Bytes &blob, HeaderField field, uint32_t value) {
   store_be32(blob.data() + size_t(field), value);
+}
+
+size_t property_header_offset(const Bytes &blob, const std::string &node_path,
+                              const std::string &property) {
+  const int node = fdt_path_offset(blob.data(), node_path.c_str());
+  if (node < 0) throw std::runtime_error("no node " + node_path);
+  const struct fdt_property *found = fdt_get_property(blob.data(), node, property.c_str(), nullptr);
+  if (found == nullptr) throw std::runtime_error("no property " + property + " in " + node_path);
+  return size_t(reinterpret_cast<const uint8_t *>(found) - blob.data());
 }
 
 void set_property_length(Bytes &blob, const std::string &node_path, const std::string &property,

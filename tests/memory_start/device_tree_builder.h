@@ -44,6 +44,11 @@ enum class HeaderField : size_t {
 uint32_t header_field(const Bytes &blob, HeaderField field);
 void set_header_field(Bytes &blob, HeaderField field, uint32_t value);
 
+// Where the header (tag, length, name offset) of the property `property` of
+// the node at `node_path` begins in the blob; throws when there is none.
+size_t property_header_offset(const Bytes &blob, const std::string &node_path,
+                              const std::string &property);
+
 // The length word or the name-offset word of the property `property` of the
 // node at `node_path`, found in the intact blob; throws when there is none.
 void set_property_length(Bytes &blob, const std::string &node_path, const std::string &property,
