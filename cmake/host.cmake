@@ -36,13 +36,13 @@ function(velto_add_test name)
   add_test(NAME ${name} COMMAND ${name})
 endfunction()
 
-# velto_add_fuzzer(name SOURCES ... SEEDS dir [SEEDS_DEPENDS target ...]
+# velto_add_fuzzer(name SOURCES ... SEEDS dir [SEEDS_DEPENDS file-or-target ...]
 #                  [FLAGS ...] [SECONDS n]): a libFuzzer target built with
 # Debian's clang, and a short bounded run of it in CTest that starts from the
-# seed corpus in `dir` (made by the build; the run fails when it is empty
-# or missing) and
-# writes what it finds into a fresh folder beside the binary. Every sanitizer
-# report ends the run with a failure.
+# seed corpus in `dir` (made by the build, see velto_seed_corpus; the run
+# fails when it is empty or missing) and writes what it finds into a fresh
+# folder beside the binary. Every sanitizer report ends the run with a
+# failure.
 # A longer run: build/<dir>/<name> CORPUS SEEDS -max_total_time=3600 (README).
 function(velto_add_fuzzer name)
   cmake_parse_arguments(F "" "SECONDS;SEEDS" "SOURCES;FLAGS;SEEDS_DEPENDS" ${ARGN})
@@ -71,16 +71,20 @@ function(velto_add_fuzzer name)
             ${CMAKE_CURRENT_BINARY_DIR}/${name}_found ${F_SECONDS})
 endfunction()
 
-# velto_seed_corpus(dir generator): the seed corpus that the host program
-# `generator` (a target, run as: generator DIR) writes into `dir`, made
-# afresh whenever the generator changes. Pass `dir` as velto_add_fuzzer's
-# SEEDS and `dir`.stamp as its SEEDS_DEPENDS.
+# velto_seed_corpus(dir generator [COMMANDS ...] [DEPENDS ...]): the seed
+# corpus that the host program `generator` (a target, run as: generator DIR)
+# writes into `dir`, after any further COMMANDS (COMMAND lines of
+# add_custom_command) that write seeds there too; made afresh whenever the
+# generator or one of DEPENDS changes. Pass `dir` as velto_add_fuzzer's SEEDS
+# and `dir`.stamp as its SEEDS_DEPENDS.
 function(velto_seed_corpus dir generator)
+  cmake_parse_arguments(S "" "" "COMMANDS;DEPENDS" ${ARGN})
   add_custom_command(OUTPUT ${dir}.stamp
     COMMAND ${CMAKE_COMMAND} -E rm -rf ${dir}
     COMMAND ${CMAKE_COMMAND} -E make_directory ${dir}
+    ${S_COMMANDS}
     COMMAND ${generator} ${dir}
     COMMAND ${CMAKE_COMMAND} -E touch ${dir}.stamp
-    DEPENDS ${generator}
+    DEPENDS ${generator} ${S_DEPENDS}
     COMMENT "Seed corpus ${dir}")
 endfunction()

@@ -2,7 +2,6 @@
 
 #include <filesystem>
 #include <string>
-#include <vector>
 
 // The files that building IMAGE writes: the image, the linked ELF beside it
 // (IMAGE.elf) and the work folder IMAGE.work with the payload's files.
