@@ -114,3 +114,25 @@ read_kernel_size:
 size_word_distance:
 	.word	size_word - (.Lsize_base + 8)
 	.size	read_kernel_size, . - read_kernel_size
+
+/*
+ * read_kernel_bss_size: the kernel's zero-initialised size from the
+ * extension table's KLSZ entry. Runs anywhere: the table is reached relative
+ * to the PC. Outside the common boot path's section, so that the code that
+ * self-relocation keeps running stays where it is.
+ * In:      lr = return address.
+ * Out:     r0 = the size.
+ * Changes: nothing else; writes no memory.
+ */
+	.section .text.read_kernel_bss_size, "ax"
+	.global	read_kernel_bss_size
+	.type	read_kernel_bss_size, %function
+read_kernel_bss_size:
+	ldr	r0, bss_size_word_distance
+.Lbss_size_base:
+	add	r0, pc, r0
+	ldr	r0, [r0]
+	mov	pc, lr
+bss_size_word_distance:
+	.word	kernel_bss_size_word - (.Lbss_size_base + 8)
+	.size	read_kernel_bss_size, . - read_kernel_bss_size

@@ -87,7 +87,8 @@ section_table:
 
 /*
  * Extension table for boot loaders: one KLSZ entry, then the end marker.
- * The program itself reads none of it.
+ * The UEFI road reads the kernel's zero-initialised size from it, the one
+ * place where the build records that size (read_kernel_bss_size).
  */
 	.section .extension_table, "a"
 	.balign	4
@@ -95,6 +96,8 @@ extension_table:
 	.word	6			@ words in this entry
 	.word	0x5a534c4b		@ "KLSZ"
 	.word	size_word		@ offset of the decompressed-size word
+	.global	kernel_bss_size_word
+kernel_bss_size_word:
 	.word	kernel_bss_size		@ the kernel's zero-initialised size
 	.word	0x8000			@ text offset
 	.word	0x10000			@ boot heap size

@@ -6,8 +6,6 @@
 
 namespace {
 
-constexpr UINT64 FOUR_GIB = 0x100000000ull;
-
 // The region's end, saturated so that a firmware's huge page count cannot
 // wrap it around.
 UINT64 region_end(const EFI_MEMORY_DESCRIPTOR &region) {
@@ -29,11 +27,8 @@ EFI_STATUS allocate_lowest_above(UINT32 size, UINT32 alignment, UINT32 *address,
   const UINT64 bytes = (static_cast<UINT64>(size) + EFI_PAGE_SIZE - 1) & ~UINT64{EFI_PAGE_SIZE - 1};
   const UINTN pages = static_cast<UINTN>(bytes / EFI_PAGE_SIZE);
 
-  // The descriptor index runs below map size / descriptor size, so a
-  // partial descriptor at the end is not looked at.
-  const UINTN whole_map = descriptor_size ? map_size - map_size % descriptor_size : 0;
   status = EFI_NOT_FOUND;
-  for_each_memory_descriptor(map, whole_map, descriptor_size, [&](const EFI_MEMORY_DESCRIPTOR &region) {
+  for_each_memory_descriptor(map, map_size, descriptor_size, [&](const EFI_MEMORY_DESCRIPTOR &region) {
     if (region.Type != EfiConventionalMemory) return true;
     if (region.NumberOfPages < pages) return true;
 

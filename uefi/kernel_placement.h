@@ -13,6 +13,9 @@ constexpr UINT32 KERNEL_BASE_ALIGN = 0x200000;
 constexpr UINT32 KERNEL_BASE_SLACK = 0x3000;
 
 // Reserves the kernel's memory and reports the execution address and the
-// reserve (address and size, for release by the caller). On failure nothing
-// is written, nothing stays allocated and the failure has been reported.
+// reserve (address and size, for release by the caller). A kernel whose
+// image and zero-initialised data do not fit between the execution address
+// and the end of the reserve is refused (EFI_BAD_BUFFER_SIZE) before
+// anything is allocated. On failure nothing is written, nothing stays
+// allocated and the failure has been reported.
 EFI_STATUS place_kernel(UINT32 *execution_address, UINT32 *reserve_address, UINT32 *reserve_size);

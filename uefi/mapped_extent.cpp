@@ -5,13 +5,14 @@
 #include "uefi/system_table.h"
 
 UINT32 mapped_bytes_from(EFI_PHYSICAL_ADDRESS address) {
+  // No 32-bit pointer reaches memory there.
+  if (address >= FOUR_GIB) return 0;
   EFI_MEMORY_DESCRIPTOR *map;
   UINTN map_size, descriptor_size, buffer_size;
   const BootMemoryMap request = {&map, &map_size, &descriptor_size, nullptr, nullptr,
                                  &buffer_size};
   if (get_memory_map(&request) != EFI_SUCCESS) return 0;
 
-  constexpr UINT64 FOUR_GIB = 0x100000000ull;
   UINT64 bytes = 0;
   for_each_memory_descriptor(map, map_size, descriptor_size, [&](const EFI_MEMORY_DESCRIPTOR &d) {
     // Page counts beyond the address space end it; the sum cannot wrap.

@@ -5,6 +5,7 @@
 #include "uefi/efi/types.h"
 
 // Bytes from `address` to the end of the memory-map descriptor that holds
-// it, at most up to 4 GiB; 0 when no descriptor holds it or the map cannot
-// be read.
+// it, at most up to 4 GiB; 0 when no descriptor holds it, the map cannot be
+// read, or the address lies at or above 4 GiB, where no 32-bit pointer
+// reaches.
 UINT32 mapped_bytes_from(EFI_PHYSICAL_ADDRESS address);

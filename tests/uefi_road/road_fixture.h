@@ -17,6 +17,8 @@
 inline void reset_road_state() {
   fake_processor = FakeProcessor();
   entry_seam_events.clear();
+  seam_kernel_size = SEAM_KERNEL_SIZE;
+  seam_kernel_bss_size = SEAM_KERNEL_BSS_SIZE;
   log_level = 7;
   flag_nokaslr = true;
   flag_nosoftreserve = flag_noinitrd = flag_nochunk = flag_novamap = false;

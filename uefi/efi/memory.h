@@ -34,6 +34,9 @@ enum EFI_ALLOCATE_TYPE {
 constexpr UINTN EFI_PAGE_SIZE = 4096;
 constexpr UINTN EFI_PAGE_SHIFT = 12;
 
+// Physical addresses are 64-bit; a 32-bit pointer reaches those below this.
+constexpr UINT64 FOUR_GIB = 0x100000000ull;
+
 // The one attribute bit that the boot program looks at: the region must be
 // mapped for the runtime services after the exit from boot services.
 constexpr uint64_t EFI_MEMORY_RUNTIME = 0x8000000000000000ull;

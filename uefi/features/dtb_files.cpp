@@ -13,8 +13,9 @@
 namespace {
 
 // The file-information record and room for a name of 256 units behind its
-// fixed part; the same buffer holds the name to open and, afterwards, what
-// GetInfo says about the file.
+// fixed part, for what GetInfo says about the file. The name to open is
+// built apart from it, so that a message can still name the file as given
+// once GetInfo has filled the record.
 constexpr UINT32 FILE_INFO_BUFFER_SIZE = 0x250;
 constexpr UINT32 FILE_NAME_MAX_UNITS = 255;
 
@@ -147,15 +148,21 @@ EFI_STATUS read_file(EFI_FILE_PROTOCOL *file, UINT8 *destination, UINT32 size) {
   return EFI_SUCCESS;
 }
 
-// Appends the open file to the buffer. On a failure the buffer keeps the
-// size its pages are counted for, so that the caller frees them all.
-EFI_STATUS append_file(EFI_FILE_PROTOCOL *file, EFI_FILE_INFO *info, LoadBuffer &buffer,
-                       UINT32 soft_limit, UINT32 hard_limit) {
+// Appends the open file `name` to the buffer. On a failure the buffer keeps
+// the size its pages are counted for, so that the caller frees them all.
+EFI_STATUS append_file(EFI_FILE_PROTOCOL *file, const CHAR16 *name, EFI_FILE_INFO *info,
+                       LoadBuffer &buffer, UINT32 soft_limit, UINT32 hard_limit) {
   UINTN info_size = FILE_INFO_BUFFER_SIZE;
   EFI_STATUS status = file->GetInfo(file, &EFI_FILE_INFO_ID, &info_size, info);
   if (status != EFI_SUCCESS) {
     log_print(LOG_ERROR "ERROR: Failed to get file info\n");
     return status;
+  }
+  // What Read gives of a folder are its directory records, not file bytes,
+  // and its size says nothing about them.
+  if (info->Attribute & EFI_FILE_DIRECTORY) {
+    log_print(LOG_ERROR "ERROR: %ls is a folder, not a file\n", name);
+    return EFI_INVALID_PARAMETER;
   }
   const UINT32 file_size = static_cast<UINT32>(info->FileSize);
   const UINT32 offset = buffer.size;
@@ -180,13 +187,14 @@ EFI_STATUS load_cmdline_files(EFI_LOADED_IMAGE_PROTOCOL *loaded_image, const CHA
   adjust_load_options(&options, &options_size);
   Remainder rest = {options, options_size / 2};
 
+  CHAR16 name[FILE_NAME_MAX_UNITS + 1];
   alignas(8) UINT8 info_buffer[FILE_INFO_BUFFER_SIZE];
   EFI_FILE_INFO *info = reinterpret_cast<EFI_FILE_INFO *>(info_buffer);
   LoadBuffer buffer = {0, 0};
   EFI_FILE_PROTOCOL *volume = nullptr;
   EFI_STATUS status = EFI_SUCCESS;
 
-  while (take_next_item(rest, prefix, prefix_size, info->FileName)) {
+  while (take_next_item(rest, prefix, prefix_size, name)) {
     if (volume == nullptr) {
       status = open_volume(loaded_image->DeviceHandle, &volume);
       if (status != EFI_SUCCESS) {
@@ -194,12 +202,12 @@ EFI_STATUS load_cmdline_files(EFI_LOADED_IMAGE_PROTOCOL *loaded_image, const CHA
       }
     }
     EFI_FILE_PROTOCOL *file = nullptr;
-    status = volume->Open(volume, &file, info->FileName, EFI_FILE_MODE_READ, 0);
+    status = volume->Open(volume, &file, name, EFI_FILE_MODE_READ, 0);
     if (status != EFI_SUCCESS) {
-      log_print(LOG_ERROR "ERROR: Failed to open file: %ls\n", info->FileName);
+      log_print(LOG_ERROR "ERROR: Failed to open file: %ls\n", name);
       break;
     }
-    status = append_file(file, info, buffer, soft_limit, hard_limit);
+    status = append_file(file, name, info, buffer, soft_limit, hard_limit);
     file->Close(file);
     if (status != EFI_SUCCESS) {
       break;

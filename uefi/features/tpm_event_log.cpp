@@ -20,8 +20,9 @@ UINT32 read_le32(const UINT8 *p) {
          static_cast<UINT32>(p[2]) << 16 | static_cast<UINT32>(p[3]) << 24;
 }
 
+// Only for addresses below 4 GiB, where a 32-bit pointer reaches.
 const UINT8 *at_address(EFI_PHYSICAL_ADDRESS address) {
-  return reinterpret_cast<const UINT8 *>(static_cast<UINTN>(static_cast<UINT32>(address)));
+  return reinterpret_cast<const UINT8 *>(static_cast<UINTN>(address));
 }
 
 constexpr char SPEC_ID_SIGNATURE[TCG_SPEC_ID_SIGNATURE_SIZE] = "Spec ID Event03";
@@ -176,9 +177,16 @@ void install_tpm_event_log() {
     }
   }
 
+  // A log that no 32-bit pointer reaches is left to the kernel's own means;
+  // its low 32 bits name other memory.
+  if (location >= FOUR_GIB || last >= FOUR_GIB) {
+    log_print(LOG_INFO "TPM event log at 0x%llx, last event at 0x%llx, is beyond 4 GiB: not copied\n",
+              static_cast<unsigned long long>(location), static_cast<unsigned long long>(last));
+    return;
+  }
   // The firmware states the sizes of its events itself; the memory that
   // holds its log bounds every read.
-  const UINT32 log_room = mapped_bytes_from(static_cast<UINT32>(location));
+  const UINT32 log_room = mapped_bytes_from(location);
   const UINT32 log_size = event_log_size(format, location, last, log_room);
   UINT8 *table = nullptr;
   // A log size that leaves no room for the table's own fields cannot be
