@@ -73,6 +73,22 @@ TEST(TestKernelImage, PaddingMixesCompressibleAndIncompressibleData) {
   EXPECT_LT(ratio, 0.5);
 }
 
+// Repeated padding is one block over and over: a quarter of it incompressible
+// as in the varied padding, at a fraction of the compressed size.
+TEST(TestKernelImage, RepeatedPaddingRepeatsOneBlock) {
+  constexpr uint32_t LINKED = 0x860, BLOCK = 0x10000, SIZE = 4 << 20;
+  std::vector<uint8_t> kernel = fake_kernel(LINKED);
+  std::vector<uint8_t> repeated = size_test_kernel(kernel, SIZE, TestKernelPadding::repeated);
+  ASSERT_EQ(repeated.size(), SIZE);
+  EXPECT_EQ(word_at(repeated, TEST_KERNEL_HEADER_CHECKSUM_OFFSET), checksum_of(repeated));
+  const auto padding = repeated.begin() + LINKED;
+  for (uint32_t at = LINKED + BLOCK; at + BLOCK <= SIZE; at += BLOCK)
+    ASSERT_TRUE(std::equal(padding, padding + BLOCK, repeated.begin() + at)) << at;
+  std::vector<uint8_t> block(padding, padding + BLOCK);
+  EXPECT_GT(xz_size(block), BLOCK / 4);
+  EXPECT_LT(xz_size(repeated) * 20, xz_size(size_test_kernel(kernel, SIZE)));
+}
+
 TEST(TestKernelImage, EveryByteOfTheImageCountsInTheChecksum) {
   std::vector<uint8_t> padded = size_test_kernel(fake_kernel(0x860), 0x20000);
   uint32_t good = checksum_of(padded);

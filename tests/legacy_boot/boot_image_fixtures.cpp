@@ -4,6 +4,7 @@
 #include <filesystem>
 #include <fstream>
 #include <iterator>
+#include <mutex>
 #include <set>
 #include <sstream>
 #include <stdexcept>
@@ -11,7 +12,6 @@
 #include <unistd.h>
 
 #include "tests/harness/host_program.h"
-#include "tools/test_kernel_size/test_kernel_image.h"
 
 namespace fs = std::filesystem;
 
@@ -27,8 +27,11 @@ std::string fixture_path(const std::string &name) {
 // run is the one that boots. They are written under a name of this
 // process's own and then renamed into place, so that test programs running
 // side by side never see a half-written file.
+// Fixtures of different names may be made from several threads at once.
 bool made_in_this_run(const std::string &path) {
+  static std::mutex guard;
   static std::set<std::string> made;
+  std::lock_guard<std::mutex> lock(guard);
   return !made.insert(path).second;
 }
 
@@ -36,8 +39,9 @@ std::string private_name(const std::string &path) {
   return path + ".tmp" + std::to_string(getpid());
 }
 
-std::string key_for(uint32_t size, const std::vector<std::string> &options) {
-  std::string key = "kernel-" + std::to_string(size);
+// A file name from the kernel's own name and the builder's options.
+std::string key_for(const std::string &kernel, const std::vector<std::string> &options) {
+  std::string key = "image-of-" + fs::path(kernel).filename().string();
   for (const auto &o : options)
     for (char c : o) key += std::isalnum(static_cast<unsigned char>(c)) ? c : '_';
   return key;
@@ -57,26 +61,31 @@ std::vector<uint8_t> read_bytes(const std::string &path) {
   return {std::istreambuf_iterator<char>(in), {}};
 }
 
-std::string test_kernel_file(uint32_t size) {
+std::string test_kernel_file(uint32_t size, TestKernelPadding padding) {
   if (size == 0) return TEST_KERNEL;
-  std::string path = fixture_path("test-kernel-" + std::to_string(size) + ".bin");
+  const char *kind = padding == TestKernelPadding::repeated ? "-repeated" : "";
+  std::string path = fixture_path("test-kernel-" + std::to_string(size) + kind + ".bin");
   if (made_in_this_run(path)) return path;
-  write_bytes(private_name(path), size_test_kernel(read_bytes(TEST_KERNEL), size));
+  write_bytes(private_name(path), size_test_kernel(read_bytes(TEST_KERNEL), size, padding));
   fs::rename(private_name(path), path);
   return path;
 }
 
-std::string boot_image_of_test_kernel(uint32_t size, const std::vector<std::string> &options) {
-  std::string path = fixture_path(key_for(size, options) + ".img");
+std::string boot_image_of_kernel(const std::string &kernel, const std::vector<std::string> &options) {
+  std::string path = fixture_path(key_for(kernel, options) + ".img");
   if (made_in_this_run(path)) return path;
   const std::string made = private_name(path);
-  std::vector<std::string> argv = {MKIMAGE, "--kernel", test_kernel_file(size)};
+  std::vector<std::string> argv = {MKIMAGE, "--kernel", kernel};
   argv.insert(argv.end(), options.begin(), options.end());
   argv.insert(argv.end(), {"--output", made});
   run_program(argv);
   fs::rename(made + ".elf", path + ".elf");
   fs::rename(made, path);
   return path;
+}
+
+std::string boot_image_of_test_kernel(uint32_t size, const std::vector<std::string> &options) {
+  return boot_image_of_kernel(test_kernel_file(size), options);
 }
 
 std::string corrupted_copy(const std::string &image, uint32_t offset, const std::string &name) {

@@ -9,13 +9,22 @@
 #include <string>
 #include <vector>
 
+#include "tools/test_kernel_size/test_kernel_image.h"
+
 // The test kernel padded to `size` bytes (0: as built), in a boot image.
 // Images are built once per size and options in each test program.
 std::string boot_image_of_test_kernel(uint32_t size = 0,
                                       const std::vector<std::string> &mkimage_options = {});
 
+// The kernel file `kernel` in a boot image, built once per file and options
+// in each test program. Images of different files or options may be built
+// from several threads at once.
+std::string boot_image_of_kernel(const std::string &kernel,
+                                 const std::vector<std::string> &mkimage_options = {});
+
 // The test kernel itself at `size` bytes (0: as built).
-std::string test_kernel_file(uint32_t size = 0);
+std::string test_kernel_file(uint32_t size = 0,
+                             TestKernelPadding padding = TestKernelPadding::varied);
 
 // A copy of `image` with the byte at `offset` inverted.
 std::string corrupted_copy(const std::string &image, uint32_t offset, const std::string &name);

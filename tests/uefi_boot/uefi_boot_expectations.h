@@ -1,8 +1,9 @@
 // What every successful boot through the UEFI road must show, from the test
 // kernel's report and the serial console: the kernel entered through the
 // re-entry with the UEFI machine type, a device tree and a 2 MiB-aligned
-// kernel base in memory reserved for it; /chosen as the UEFI road writes it;
-// a sound final memory map with its runtime regions laid out; and the two
+// kernel base in memory reserved for it, the kernel's whole span in it;
+// /chosen as the UEFI road writes it; a sound final memory map with its
+// runtime regions laid out; and the two
 // configuration tables that every such boot installs; and a page directory
 // of the boot program's own exactly when the firmware left the MMU off.
 #pragma once
@@ -79,6 +80,9 @@ inline void expect_uefi_boot(const QemuRun &run, const QemuBoot &boot, const Uef
   EXPECT_GE(uint64_t{region[2]}, uint64_t{reserve} + RESERVE_SIZE);
   EXPECT_GE(region[1], ram_start);
   EXPECT_LE(region[2], ram_end);
+  // The kernel's own bytes, from its entry to the end of its stack, are
+  // loader data by the map the kernel is handed.
+  EXPECT_EQ(field(report, "kernel_span"), "loader_data");
 
   // Firmware that left the MMU off makes the boot program turn the caches
   // on with a page directory of its own, 16 KiB below the kernel: the

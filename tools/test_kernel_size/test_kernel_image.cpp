@@ -22,15 +22,24 @@ void put_word(std::vector<uint8_t> &bytes, size_t offset, uint32_t value) {
 // compressor shrinks, the rest slowly changing words that compress well, so
 // that a padded kernel exercises the decoder's literal and match paths
 // alike. Every byte depends only on its distance from the linked end.
+//
+// Repeated padding is one block over and over, its rest zero: the encoder
+// then finds the whole previous block as a match at every step. Its random
+// words never look like an Arm BL instruction (top byte 0xeb), which the
+// payload's branch filter would rewrite by position and so make each copy
+// differ.
 constexpr uint32_t PADDING_BLOCK = 0x10000;
 constexpr uint32_t PADDING_RANDOM_PART = PADDING_BLOCK / 4;
+constexpr uint32_t ARM_BL_TOP_BYTE = 0xeb;
 
-void append_padding(std::vector<uint8_t> &image, uint32_t length) {
+void append_padding(std::vector<uint8_t> &image, uint32_t length, TestKernelPadding padding) {
+  const bool repeated = padding == TestKernelPadding::repeated;
   const size_t start = image.size();
   image.resize(start + length);
   uint32_t random_state = 0;
   for (uint32_t i = 0; i < length; i += 4) {
-    uint32_t block = i / PADDING_BLOCK, within = i % PADDING_BLOCK;
+    uint32_t block = repeated ? 0 : i / PADDING_BLOCK;
+    uint32_t within = i % PADDING_BLOCK;
     uint32_t word;
     if (within < PADDING_RANDOM_PART) {
       if (within == 0) random_state = 0x9e3779b9u ^ (block * 0x85ebca6bu) ^ 1u;
@@ -38,8 +47,9 @@ void append_padding(std::vector<uint8_t> &image, uint32_t length) {
       random_state ^= random_state >> 17;
       random_state ^= random_state << 5;
       word = random_state;
+      if (repeated && word >> 24 == ARM_BL_TOP_BYTE) word ^= 1u << 24;
     } else {
-      word = 0x50414400u ^ (block << 12) ^ (within >> 8);
+      word = repeated ? 0 : 0x50414400u ^ (block << 12) ^ (within >> 8);
     }
     put_word(image, start + i, word);
   }
@@ -66,7 +76,8 @@ void seal_test_kernel(std::vector<uint8_t> &image) {
            test_kernel_image_checksum(words.data(), words.size()));
 }
 
-std::vector<uint8_t> size_test_kernel(const std::vector<uint8_t> &kernel, uint32_t size) {
+std::vector<uint8_t> size_test_kernel(const std::vector<uint8_t> &kernel, uint32_t size,
+                                      TestKernelPadding padding) {
   uint32_t linked = test_kernel_linked_size(kernel);
   if (size < linked)
     throw std::invalid_argument("size " + std::to_string(size) + " is below the kernel's own " +
@@ -78,7 +89,7 @@ std::vector<uint8_t> size_test_kernel(const std::vector<uint8_t> &kernel, uint32
     throw std::invalid_argument("size " + std::to_string(size) + " is beyond the kernel's limit " +
                                 std::to_string(TEST_KERNEL_MAX_IMAGE_SIZE));
   std::vector<uint8_t> image(kernel.begin(), kernel.begin() + linked);
-  append_padding(image, size - linked);
+  append_padding(image, size - linked, padding);
   put_word(image, TEST_KERNEL_HEADER_IMAGE_SIZE_OFFSET, size);
   seal_test_kernel(image);
   return image;

@@ -1,16 +1,20 @@
 // The final UEFI memory map that /chosen names, read the way a kernel reads
 // it: where it is and how it is laid out, whether it is sound (descriptors
 // of a usable size and version and type, none empty, none overlapping
-// another), the region that holds the kernel's entry, and every runtime
-// region with the virtual address the UEFI road gave it, for the host to
-// check the layout. Nothing is added on any other road.
+// another), the region that holds the kernel's entry, whether the kernel's
+// own span (its image and the zero-initialised area above it) is loader
+// data throughout, and every runtime region with the virtual address the
+// UEFI road gave it, for the host to check the layout. Nothing is added on
+// any other road.
 #include "tests/kernel/checks/kernel_check.h"
+#include "tests/kernel/test_kernel_header.h"
 #include "tests/kernel/uefi_memory_map.h"
 #include "tests/kernel/uefi_tables.h"
 
 namespace {
 
 constexpr uint32_t DESCRIPTOR_VERSION = 1;
+constexpr uint32_t EFI_LOADER_DATA = 2;
 constexpr uint32_t MEMORY_TYPES = 16;  // EfiReservedMemoryType .. EfiUnacceptedMemoryType
 constexpr unsigned RUNTIME_SHOWN = 16;
 
@@ -46,6 +50,33 @@ void add_entry_region(ReportLine &report, const UefiMemoryMap &map, uint32_t ent
     }
   }
   report.add_text("entry_region", "none");
+}
+
+// kernel_span: "loader_data" when every byte from the entry to the end of
+// the image and its stack is EfiLoaderData; otherwise where the first other
+// byte is ("unmapped" or "not_loader_data") and its address. A span that
+// the map calls free is memory the kernel would share with whatever the
+// kernel hands that memory to.
+void add_kernel_span(ReportLine &report, const UefiMemoryMap &map, const EntryState &state) {
+  if (state.image_size == 0) {
+    report.add_text("kernel_span", "unknown_size");
+    return;
+  }
+  const uint64_t end = uint64_t{state.entry} + state.image_size + TEST_KERNEL_STACK_SIZE;
+  uint64_t at = state.entry;
+  while (at < end) {
+    UefiMemoryDescriptor d;
+    bool found = false;
+    for (uint32_t offset = 0; !found && map.descriptor(offset, &d); offset = map.next(offset))
+      found = d.physical_start <= at && at < d.physical_end();
+    if (!found || d.type != EFI_LOADER_DATA) {
+      report.add_text("kernel_span", found ? "not_loader_data" : "unmapped");
+      report.add_hex("kernel_span_fault", static_cast<uint32_t>(at));
+      return;
+    }
+    at = d.physical_end();
+  }
+  report.add_text("kernel_span", "loader_data");
 }
 
 // Physical start, virtual start and page count of each runtime region, in
@@ -89,5 +120,6 @@ void check_uefi_memory_map(ReportLine &report, const EntryState &state) {
   report.add_text("uefi_mmap_check", fault != nullptr ? fault : "ok");
   if (fault != nullptr) return;
   add_entry_region(report, map, state.entry);
+  add_kernel_span(report, map, state);
   add_runtime_regions(report, map);
 }
