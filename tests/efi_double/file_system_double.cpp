@@ -17,7 +17,8 @@ unsigned FileSystemDouble::open_handles() const {
   return count;
 }
 
-EFI_FILE_PROTOCOL *FileSystemDouble::hand_out(const std::vector<UINT8> *content) {
+EFI_FILE_PROTOCOL *FileSystemDouble::hand_out(const std::vector<UINT8> *content,
+                                              const UINT64 *folder_size) {
   handles_.push_back(FileShape{});
   FileShape &file = handles_.back();
   file.protocol.Open = open;
@@ -26,6 +27,7 @@ EFI_FILE_PROTOCOL *FileSystemDouble::hand_out(const std::vector<UINT8> *content)
   file.protocol.GetInfo = get_info;
   file.self = this;
   file.content = content;
+  file.folder_size = folder_size;
   return &file.protocol;
 }
 
@@ -49,13 +51,19 @@ EFI_STATUS EFIAPI FileSystemDouble::open(EFI_FILE_PROTOCOL *protocol, EFI_FILE_P
                                          const CHAR16 *name, UINT64 mode, UINT64 attributes) {
   FileShape &directory = file_of(protocol);
   FileSystemDouble &self = *directory.self;
-  if (directory.content || !file || !name || mode != EFI_FILE_MODE_READ || attributes != 0) {
+  if (directory.content || directory.folder_size || !file || !name || mode != EFI_FILE_MODE_READ ||
+      attributes != 0) {
     self.firmware_.report("Open: not a read-only open from the root");
     return EFI_INVALID_PARAMETER;
   }
   self.opened_.emplace_back(name);
   EFI_STATUS failure = self.open_plan.next();
   if (failure != EFI_SUCCESS) return failure;
+  auto folder = self.folders.find(name);
+  if (folder != self.folders.end()) {
+    *file = self.hand_out(nullptr, &folder->second);
+    return EFI_SUCCESS;
+  }
   auto it = self.files.find(name);
   if (it == self.files.end()) return EFI_NOT_FOUND;
   *file = self.hand_out(&it->second);
@@ -72,6 +80,10 @@ EFI_STATUS EFIAPI FileSystemDouble::read(EFI_FILE_PROTOCOL *protocol, UINTN *siz
                                          VOID *buffer) {
   FileShape &file = file_of(protocol);
   FileSystemDouble &self = *file.self;
+  if (file.folder_size) {
+    self.firmware_.report("Read: of a folder, whose directory records are no file bytes");
+    return EFI_INVALID_PARAMETER;
+  }
   if (!file.content || !size || !buffer) {
     self.firmware_.report("Read: not a file, or NULL argument");
     return EFI_INVALID_PARAMETER;
@@ -94,7 +106,7 @@ EFI_STATUS EFIAPI FileSystemDouble::get_info(EFI_FILE_PROTOCOL *protocol, const 
                                              UINTN *size, VOID *buffer) {
   FileShape &file = file_of(protocol);
   FileSystemDouble &self = *file.self;
-  if (!file.content || !type || !same_guid(*type, EFI_FILE_INFO_ID) || !size) {
+  if (!(file.content || file.folder_size) || !type || !same_guid(*type, EFI_FILE_INFO_ID) || !size) {
     self.firmware_.report("GetInfo: not file information of a file");
     return EFI_INVALID_PARAMETER;
   }
@@ -109,8 +121,9 @@ EFI_STATUS EFIAPI FileSystemDouble::get_info(EFI_FILE_PROTOCOL *protocol, const 
   EFI_FILE_INFO *info = static_cast<EFI_FILE_INFO *>(buffer);
   memset(info, 0, needed);
   info->Size = needed;
-  info->FileSize = file.content->size();
-  info->PhysicalSize = (file.content->size() + 511) & ~UINT64{511};
+  info->FileSize = file.folder_size ? *file.folder_size : file.content->size();
+  info->PhysicalSize = (info->FileSize + 511) & ~UINT64{511};
+  if (file.folder_size) info->Attribute = EFI_FILE_DIRECTORY;
   *size = needed;
   return EFI_SUCCESS;
 }

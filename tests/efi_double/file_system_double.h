@@ -1,7 +1,9 @@
 // A volume of the double behind EFI_SIMPLE_FILE_SYSTEM_PROTOCOL: a flat set
-// of named files, opened for reading through the File protocol's Open,
-// GetInfo, Read and Close. Every file and root handed out is tracked, so a
-// test can see what was left open.
+// of named files and folders, opened for reading through the File
+// protocol's Open, GetInfo, Read and Close. A folder's GetInfo has the
+// directory attribute; reading one is recorded as a problem, since what it
+// gives are directory records, not file bytes. Every file and root handed
+// out is tracked, so a test can see what was left open.
 #pragma once
 
 #include <deque>
@@ -25,6 +27,8 @@ class FileSystemDouble {
   EFI_SIMPLE_FILE_SYSTEM_PROTOCOL *protocol() { return &volume_.protocol; }
 
   std::map<std::u16string, std::vector<UINT8>> files;
+  // Folders by name, with the FileSize that their GetInfo reports.
+  std::map<std::u16string, UINT64> folders;
   // Bytes that successive Read calls deliver at most (then: all asked for).
   std::deque<UINTN> read_limits;
 
@@ -48,12 +52,14 @@ class FileSystemDouble {
   struct FileShape {
     EFI_FILE_PROTOCOL protocol;
     FileSystemDouble *self;
-    const std::vector<UINT8> *content;  // NULL for the root
+    const std::vector<UINT8> *content;  // NULL for the root and folders
+    const UINT64 *folder_size;          // set for folders
     UINTN position;
     bool closed;
   };
 
-  EFI_FILE_PROTOCOL *hand_out(const std::vector<UINT8> *content);
+  EFI_FILE_PROTOCOL *hand_out(const std::vector<UINT8> *content,
+                              const UINT64 *folder_size = nullptr);
   static FileShape &file_of(EFI_FILE_PROTOCOL *protocol);
   static EFI_STATUS EFIAPI open_volume(EFI_SIMPLE_FILE_SYSTEM_PROTOCOL *protocol,
                                        EFI_FILE_PROTOCOL **root);

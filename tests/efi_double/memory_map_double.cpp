@@ -70,7 +70,7 @@ EFI_STATUS MemoryMapDouble::answer(UINTN *map_size, EFI_MEMORY_DESCRIPTOR *map, 
     memcpy(out, &d, sizeof(d));
     out += descriptor_size;
   }
-  *map_size = needed;
+  *map_size = needed - map_size_short_by;
   *key = map_key;
   *size_of_descriptor = descriptor_size;
   *version = descriptor_version;

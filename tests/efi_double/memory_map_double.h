@@ -36,6 +36,10 @@ class MemoryMapDouble {
 
   std::vector<EFI_MEMORY_DESCRIPTOR> descriptors;
   UINTN descriptor_size = sizeof(EFI_MEMORY_DESCRIPTOR);
+  // Bytes by which the map size reported falls short of the descriptors
+  // written: the last one then lies partly past the map, as stale bytes
+  // of an earlier, longer map would.
+  UINTN map_size_short_by = 0;
   UINT32 descriptor_version = EFI_MEMORY_DESCRIPTOR_VERSION;
   UINTN map_key = 0x100;
   // Descriptors appended after GetMemoryMap call number i (0 is the

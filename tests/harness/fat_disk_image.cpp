@@ -39,6 +39,7 @@ void make_fat_disk_image(const std::string &image_path, const std::vector<FatDis
   }
   uintmax_t content = 0;
   for (const FatDiskFile &f : all) {
+    if (f.host_file.empty()) continue;
     std::error_code error;
     uintmax_t size = fs::file_size(f.host_file, error);
     if (error) throw std::runtime_error("cannot read " + f.host_file);
@@ -52,6 +53,10 @@ void make_fat_disk_image(const std::string &image_path, const std::vector<FatDis
   run_program({"mformat", "-i", image_path, "-v", "VELTO", "::"});
   std::set<std::string> made;
   for (const FatDiskFile &f : all) {
+    if (f.host_file.empty()) {
+      make_directories(image_path, f.disk_path + "/", made);
+      continue;
+    }
     make_directories(image_path, f.disk_path, made);
     run_program({"mcopy", "-i", image_path, f.host_file, on_disk(f.disk_path)});
   }

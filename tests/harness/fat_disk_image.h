@@ -14,7 +14,7 @@
 
 struct FatDiskFile {
   std::string disk_path;  // '/'-separated from the root; directories are made as needed
-  std::string host_file;
+  std::string host_file;  // empty: disk_path is a folder, made empty
 };
 
 // Writes the image to `image_path`, replacing any file there. Throws

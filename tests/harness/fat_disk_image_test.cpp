@@ -1,6 +1,6 @@
 // The FAT disk fixture read back with mtools: every file at its path with
-// its bytes, directories shared between files, the startup script at the
-// root, and an image made again over an old one.
+// its bytes, directories shared between files, empty folders and files, the
+// startup script at the root, and an image made again over an old one.
 #include <gtest/gtest.h>
 
 #include <fstream>
@@ -39,6 +39,10 @@ TEST(FatDiskImage, HoldsEachFileAtItsPathAndTheStartupScript) {
   EXPECT_EQ(read_back(image, "EFI/BOOT/second.dtb"), "tree");
   EXPECT_EQ(read_back(image, "top.txt"), "top");
   EXPECT_EQ(read_back(image, "startup.nsh"), "fs0:\\EFI\\BOOT\\BOOTARM.EFI quiet\r\n");
+
+  make_fat_disk_image(image, {{"empty/inner", ""}, {"zero", write_file(dir, "z", "")}});
+  EXPECT_EQ(run_program({"mdir", "-b", "-i", image, "::/empty/inner"}), "");
+  EXPECT_EQ(read_back(image, "zero"), "");
 
   make_fat_disk_image(image, {{"only.txt", write_file(dir, "d", "again")}});
   EXPECT_EQ(read_back(image, "only.txt"), "again");

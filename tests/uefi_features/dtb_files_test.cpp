@@ -231,6 +231,35 @@ TEST_F(DtbFilesTest, AMissingFirstFileClosesTheVolumeAndFreesNothing) {
   expect_released();
 }
 
+// A folder is refused by name before anything is read or allocated for it,
+// whether it holds files (a size of its own) or not; a file loaded before it
+// is given back.
+TEST_F(DtbFilesTest, AFolderIsRefusedByNameBeforeAnythingIsRead) {
+  struct Case {
+    const char16_t *options;
+    const char *message;
+    size_t files_before;  // loaded, and then given back: one read, one free each
+  } cases[] = {
+      {u"dtb=trees", "EFI stub: ERROR: trees is a folder, not a file\r\n", 0},
+      {u"dtb=/boot/empty quiet", "EFI stub: ERROR: boot\\empty is a folder, not a file\r\n", 0},
+      {u"dtb=first dtb=trees", "EFI stub: ERROR: trees is a folder, not a file\r\n", 1},
+  };
+  volume.folders[u"trees"] = 4096;
+  volume.folders[u"boot\\empty"] = 0;
+  volume.files[u"first"] = bytes(100, 0);
+  for (const Case &c : cases) {
+    SCOPED_TRACE(std::string(c.message));
+    firmware.console.clear();
+    const size_t reads = volume.read_requests().size();
+    const size_t frees = firmware.pages.frees().size();
+    EXPECT_EQ(load(c.options), EFI_INVALID_PARAMETER);
+    EXPECT_EQ(firmware.console.utf8(), c.message);
+    expect_released();
+    EXPECT_EQ(firmware.pages.frees().size() - frees, c.files_before);
+    EXPECT_EQ(volume.read_requests().size() - reads, c.files_before);
+  }
+}
+
 // A failure while the second file is loaded: its one message, the first
 // file's pages and every handle released, the failing status.
 struct FailureCase {

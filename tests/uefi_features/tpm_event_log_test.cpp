@@ -536,6 +536,88 @@ INSTANTIATE_TEST_SUITE_P(
       return std::string(info.param.name);
     });
 
+// A log whose location or last entry does not fit 32 bits is not read: at
+// its low 32 bits lies other memory (here the very log, so that a read
+// there would copy it). The final-events table is not looked at either.
+struct BeyondFourGibCase {
+  const char *name;
+  UINT32 format;
+  UINT64 location_high, last_high;  // added to the log's real addresses
+};
+
+class TpmLogBeyondFourGibTest : public TpmEventLogTest,
+                                public ::testing::WithParamInterface<BeyondFourGibCase> {};
+
+TEST_P(TpmLogBeyondFourGibTest, IsNotCopied) {
+  const BeyondFourGibCase &c = GetParam();
+  Log log(c.format == FORMAT_2
+              ? std::vector<Bytes>{spec_id_header(SHA1_AND_SHA256), FINAL_EVENT}
+              : std::vector<Bytes>{tcg_pcr_event(0, EV_POST_CODE, Bytes(10, 0x42))});
+  offer(c.format, log);
+  add_final_events(final_events_table(1, {FINAL_EVENT}));
+  const EFI_PHYSICAL_ADDRESS location = log.location() + c.location_high;
+  const EFI_PHYSICAL_ADDRESS last = log.last() + c.last_high;
+  tcg2.answers[c.format] = {EFI_SUCCESS, location, last};
+  install_tpm_event_log();
+
+  EXPECT_EQ(installed(), nullptr);
+  EXPECT_TRUE(firmware.config_tables.installs().empty());
+  EXPECT_EQ(firmware.pool.live_count(), 0u);
+  char message[160];
+  snprintf(message, sizeof message,
+           "EFI stub: TPM event log at 0x%llx, last event at 0x%llx, is beyond 4 GiB: not copied\r\n",
+           static_cast<unsigned long long>(location), static_cast<unsigned long long>(last));
+  EXPECT_EQ(firmware.console.utf8(), message);
+}
+
+constexpr UINT64 FOUR_GIB_OFFSET = 0x100000000ull;
+
+INSTANTIATE_TEST_SUITE_P(
+    Cases, TpmLogBeyondFourGibTest,
+    ::testing::Values(
+        BeyondFourGibCase{"tcg_2_log_at_4_gib", FORMAT_2, FOUR_GIB_OFFSET, FOUR_GIB_OFFSET},
+        BeyondFourGibCase{"tcg_1_2_log_at_8_gib", FORMAT_1_2, 2 * FOUR_GIB_OFFSET,
+                          2 * FOUR_GIB_OFFSET},
+        BeyondFourGibCase{"last_entry_at_4_gib", FORMAT_2, 0, FOUR_GIB_OFFSET},
+        BeyondFourGibCase{"tcg_1_2_last_entry_at_4_gib", FORMAT_1_2, 0, FOUR_GIB_OFFSET},
+        BeyondFourGibCase{"top_word_set", FORMAT_2, 0xffffffff00000000ull,
+                          0xffffffff00000000ull}),
+    [](const ::testing::TestParamInfo<BeyondFourGibCase> &info) {
+      return std::string(info.param.name);
+    });
+
+// Descriptors of 48 bytes and a map size 40 bytes short of the last one:
+// the memory that only that partial descriptor describes is not in the
+// firmware's map, so nothing there is read, while what is described whole
+// still is.
+class TpmPartialDescriptorTest : public TpmEventLogTest {
+ protected:
+  TpmPartialDescriptorTest() {
+    firmware.memory_map.descriptor_size = 48;
+    firmware.memory_map.map_size_short_by = 40;
+  }
+  Log log{{spec_id_header(SHA1_AND_SHA256), tcg_pcr_event2(EV_POST_CODE, SHA1_AND_SHA256, 10)}};
+};
+
+TEST_F(TpmPartialDescriptorTest, ALogThatOnlyThePartialDescriptorHoldsIsNotRead) {
+  add_final_events(final_events_table(1, {FINAL_EVENT}));
+  offer(FORMAT_2, log);  // described last: by the partial descriptor
+  install_tpm_event_log();
+  ASSERT_NE(installed(), nullptr);
+  EXPECT_EQ(log_size(), 0u);
+  // The final events are sized under the log's header, which is out of reach.
+  EXPECT_EQ(final_size(), 0u);
+}
+
+TEST_F(TpmPartialDescriptorTest, FinalEventsThatOnlyThePartialDescriptorHoldsAreNotRead) {
+  offer(FORMAT_2, log);
+  add_final_events(final_events_table(1, {FINAL_EVENT}));  // described by the partial one
+  install_tpm_event_log();
+  ASSERT_NE(installed(), nullptr);
+  EXPECT_EQ(copied_log(), log.bytes);
+  EXPECT_EQ(final_size(), 0u);
+}
+
 // Neither failure leaves a table installed or allocated; only the
 // allocation's is reported.
 TEST_F(TpmEventLogTest, AFailedAllocationOrInstallationLeavesNoTable) {

@@ -6,6 +6,9 @@
 // long as no key is enrolled: the items are honoured.
 #include <gtest/gtest.h>
 
+#include <future>
+#include <iterator>
+#include <string>
 #include <vector>
 
 #include "tests/harness/fat_disk_image.h"
@@ -22,16 +25,36 @@ std::string startup_script(const std::string &options) {
   return "fs0:\\velto.efi " + options + "\r\nreset -s\r\n";
 }
 
+// The item's refusal, then the loader's, and the shell again.
+void expect_refused(const QemuRun &run, const std::string &message) {
+  ASSERT_EQ(run.outcome, QemuOutcome::no_report) << run.describe();
+  const size_t refused = run.serial.find(message);
+  const size_t load = run.serial.find("EFI stub: ERROR: Failed to load device tree!");
+  ASSERT_NE(refused, std::string::npos) << run.serial;
+  ASSERT_NE(load, std::string::npos) << run.serial;
+  EXPECT_LT(refused, load);
+  EXPECT_EQ(run.serial.find("Exiting boot services"), std::string::npos) << run.serial;
+  // The shell went on with the script's next line.
+  EXPECT_NE(run.serial.find("reset -s", load), std::string::npos) << run.serial;
+}
+
 class UefiDtbFilesBoot : public ::testing::Test {
  protected:
   ScratchDirectory scratch;
   std::string disk = (scratch.path() / "disk.img").string();
 
   QemuRun boot_with(const std::vector<FatDiskFile> &trees, const std::string &options) {
+    return boot_under_qemu(shell_boot(trees, options, disk));
+  }
+
+  // The boot from a disk of its own at `disk_image`, with the trees and the
+  // image on it.
+  QemuBoot shell_boot(const std::vector<FatDiskFile> &trees, const std::string &options,
+                      const std::string &disk_image) {
     std::vector<FatDiskFile> files = trees;
     files.push_back({"velto.efi", boot_image_of_test_kernel()});
-    make_fat_disk_image(disk, files, startup_script(options));
-    return boot_under_qemu(aavmf_shell_boot(disk));
+    make_fat_disk_image(disk_image, files, startup_script(options));
+    return aavmf_shell_boot(disk_image);
   }
 
   std::string scratch_file(const std::string &name) { return (scratch.path() / name).string(); }
@@ -64,16 +87,51 @@ TEST_F(UefiDtbFilesBoot, TwoItemsAreLoadedBackToBack) {
   EXPECT_EQ(run.report->fields.at("tree_pattern"), "ok");
 }
 
-TEST_F(UefiDtbFilesBoot, AMissingFileReturnsToTheFirmware) {
-  QemuRun run = boot_with({}, "dtb=/trees/absent.dtb");
-  ASSERT_EQ(run.outcome, QemuOutcome::no_report) << run.describe();
-  const size_t open = run.serial.find("EFI stub: ERROR: Failed to open file: trees\\absent.dtb");
-  const size_t load = run.serial.find("EFI stub: ERROR: Failed to load device tree!");
-  ASSERT_NE(open, std::string::npos) << run.serial;
-  ASSERT_NE(load, std::string::npos) << run.serial;
-  EXPECT_LT(open, load);
-  // The shell went on with the script's next line.
-  EXPECT_NE(run.serial.find("reset -s", load), std::string::npos) << run.serial;
+// An item the loader cannot use ends the boot with its own message before
+// anything of it is read; the shell goes on with the script's next line. A
+// folder, with files in it or empty, is no file.
+TEST_F(UefiDtbFilesBoot, AnItemThatIsNoFileReturnsToTheFirmware) {
+  struct Case {
+    const char *name;
+    std::vector<FatDiskFile> disk;
+    const char *options;
+    const char *message;
+  };
+  const std::string tree = compile_device_tree(marked_tree_source("files-folder"), "files-folder");
+  const Case cases[] = {
+      {"missing_file", {}, "dtb=/trees/absent.dtb",
+       "EFI stub: ERROR: Failed to open file: trees\\absent.dtb"},
+      {"folder_with_files", {{"trees/one.dtb", tree}, {"trees/two.dtb", tree}}, "dtb=trees",
+       "EFI stub: ERROR: trees is a folder, not a file"},
+      {"empty_folder", {{"boot/empty", ""}}, "dtb=/boot/empty",
+       "EFI stub: ERROR: boot\\empty is a folder, not a file"},
+  };
+  // Side by side, each from a disk of its own.
+  std::vector<std::future<QemuRun>> runs;
+  for (const Case &c : cases) {
+    const QemuBoot boot = shell_boot(c.disk, c.options, scratch_file(std::string(c.name) + ".img"));
+    runs.push_back(std::async(std::launch::async, boot_under_qemu, boot));
+  }
+  for (size_t i = 0; i < std::size(cases); ++i) {
+    const Case &c = cases[i];
+    SCOPED_TRACE(c.name);
+    const QemuRun run = runs[i].get();
+    expect_refused(run, c.message);
+  }
+}
+
+// An empty file is opened but adds nothing: with no bytes loaded the boot
+// goes on as without the item, with the firmware's tree.
+TEST_F(UefiDtbFilesBoot, AnEmptyFileLeavesTheFirmwaresTree) {
+  const std::string empty = scratch_file("empty.dtb");
+  write_bytes(empty, {});
+  QemuRun run = boot_with({{"trees/empty.dtb", empty}}, "dtb=trees/empty.dtb");
+  ASSERT_TRUE(run.reported()) << run.describe();
+  EXPECT_EQ(run.report->fields.at("checksum"), "ok");
+  EXPECT_FALSE(run.report->has("tree_marker"));
+  EXPECT_EQ(run.serial.find("EFI stub: ERROR"), std::string::npos) << run.serial;
+  EXPECT_NE(run.serial.find("EFI stub: Using DTB from configuration table"), std::string::npos)
+      << run.serial;
 }
 
 TEST_F(UefiDtbFilesBoot, UBootHandsTheNamedTreeOnAsWell) {

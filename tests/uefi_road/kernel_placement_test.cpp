@@ -1,6 +1,8 @@
 // Kernel placement and the lowest-address allocation behind it.
 #include <gtest/gtest.h>
 
+#include <string>
+
 #include "tests/uefi_road/road_fixture.h"
 #include "uefi/allocate_lowest_above.h"
 #include "uefi/kernel_placement.h"
@@ -116,6 +118,60 @@ TEST_F(KernelPlacementTest, NoRoomIsReportedAndNothingIsWritten) {
   EXPECT_EQ(firmware.pool.live_count(), 0u);
 }
 
+// The kernel image and its zero-initialised data get the 32 MiB - 0x5000
+// from the execution address to the end of the reserve. One byte more, in
+// either, or sizes whose sum passes 32 bits, are refused before the firmware
+// is asked for anything.
+TEST_F(KernelPlacementTest, AKernelThatDoesNotFitItsReserveIsRefusedBeforeAnyAllocation) {
+  constexpr UINT32 ROOM = 0x2000000 - 0x5000;
+  struct SizeCase {
+    UINT32 image, bss;
+    const char *message;  // empty: it fits
+  } cases[] = {
+      {ROOM - 0x4000, 0x4000, ""},
+      {ROOM, 0, ""},
+      {ROOM - 0x4000, 0x4001,
+       "EFI stub: ERROR: Kernel needs 33533953 bytes (33517568 image + 16385 zero-initialised), "
+       "more than the 33533952 bytes reserved for it\n"},
+      {ROOM + 1, 0,
+       "EFI stub: ERROR: Kernel needs 33533953 bytes (33533953 image + 0 zero-initialised), "
+       "more than the 33533952 bytes reserved for it\n"},
+      {63u << 20, 0x4000,
+       "EFI stub: ERROR: Kernel needs 66076672 bytes (66060288 image + 16384 zero-initialised), "
+       "more than the 33533952 bytes reserved for it\n"},
+      {0xffffffff, 0xffffffff,
+       "EFI stub: ERROR: Kernel needs 8589934590 bytes (4294967295 image + 4294967295 "
+       "zero-initialised), more than the 33533952 bytes reserved for it\n"},
+      {0, 0xfffff000,
+       "EFI stub: ERROR: Kernel needs 4294963200 bytes (0 image + 4294963200 zero-initialised), "
+       "more than the 33533952 bytes reserved for it\n"},
+  };
+  for (const SizeCase &c : cases) {
+    SCOPED_TRACE(std::to_string(c.image) + " + " + std::to_string(c.bss));
+    efi_double::Firmware fresh;
+    ::system_table = fresh.system_table();
+    fresh.memory_map.add(EfiConventionalMemory, 0x40000000, 0x10000);
+    seam_kernel_size = c.image;
+    seam_kernel_bss_size = c.bss;
+    UINT32 execution = 7, reserve = 7, size = 7;
+    const EFI_STATUS status = place_kernel(&execution, &reserve, &size);
+    EXPECT_EQ(plain_console_text(fresh), c.message);
+    if (*c.message == 0) {
+      EXPECT_EQ(status, EFI_SUCCESS);
+      EXPECT_EQ(execution, 0x40008000u);
+      continue;
+    }
+    EXPECT_EQ(status, EFI_BAD_BUFFER_SIZE);
+    EXPECT_EQ(execution, 7u);
+    EXPECT_EQ(reserve, 7u);
+    EXPECT_EQ(size, 7u);
+    EXPECT_TRUE(fresh.memory_map.calls().empty());
+    EXPECT_TRUE(fresh.pages.requests().empty());
+    EXPECT_TRUE(fresh.pool.requests().empty());
+  }
+  ::system_table = firmware.system_table();
+}
+
 TEST_F(KernelPlacementTest, MemoryMapFailureIsPassedOn) {
   firmware.memory_map.plan.fail_call(0, EFI_DEVICE_ERROR);
   UINT32 execution, reserve, size;
@@ -211,6 +267,20 @@ TEST_F(AllocateLowestAboveTest, NeverReportsAnAllocationBeyondFourGib) {
   ASSERT_EQ(allocate_lowest_above(0x200000, 0x1000, &address, 0), EFI_SUCCESS);
   EXPECT_EQ(address, 0xffe00000u);
   EXPECT_EQ(firmware.pages.requests().size(), 1u);
+}
+
+// Descriptors of 48 bytes and a map size of 56: the stale bytes past the
+// map describe free memory that the firmware did not list.
+TEST_F(AllocateLowestAboveTest, APartialDescriptorAtTheEndIsNotRead) {
+  firmware.memory_map.descriptor_size = 48;
+  firmware.memory_map.add(EfiLoaderData, 0x40000000, 0x100);
+  firmware.memory_map.add(EfiConventionalMemory, 0x48000000, 0x100);
+  firmware.memory_map.map_size_short_by = 40;
+  UINT32 address = 0x1234;
+  EXPECT_EQ(allocate_lowest_above(0x1000, 0x1000, &address, 0), EFI_NOT_FOUND);
+  EXPECT_EQ(address, 0x1234u);
+  EXPECT_TRUE(firmware.pages.requests().empty());
+  EXPECT_EQ(firmware.pool.live_count(), 0u);
 }
 
 TEST_F(AllocateLowestAboveTest, DescriptorsLargerThanTheRecordAreWalkedByTheirSize) {

@@ -294,6 +294,11 @@ TEST(UefiEntry, EachFailingStepReleasesWhatItHadTaken) {
        false},
       {"options", [](Boot &b) { b.firmware.pool.allocate_plan.fail_call(2, EFI_DEVICE_ERROR); },
        EFI_DEVICE_ERROR, "EFI stub: ERROR: Failed to parse options\n", false},
+      {"kernel size", [](Boot &) { seam_kernel_bss_size = 0x2000000 - 0x5000; }, EFI_BAD_BUFFER_SIZE,
+       "EFI stub: ERROR: Kernel needs 34582528 bytes (1048576 image + 33533952 zero-initialised), "
+       "more than the 33533952 bytes reserved for it\n"
+       "EFI stub: ERROR: Failed to relocate kernel\n",
+       false},
       {"kernel placement",
        [](Boot &b) {
          auto &d = b.firmware.memory_map.descriptors;
