@@ -142,6 +142,9 @@ TEST_F(KernelPlacementTest, AKernelThatDoesNotFitItsReserveIsRefusedBeforeAnyAll
       {0xffffffff, 0xffffffff,
        "EFI stub: ERROR: Kernel needs 8589934590 bytes (4294967295 image + 4294967295 "
        "zero-initialised), more than the 33533952 bytes reserved for it\n"},
+      {0xfffff000, 0x2000,
+       "EFI stub: ERROR: Kernel needs 4294971392 bytes (4294963200 image + 8192 zero-initialised), "
+       "more than the 33533952 bytes reserved for it\n"},
       {0, 0xfffff000,
        "EFI stub: ERROR: Kernel needs 4294963200 bytes (0 image + 4294963200 zero-initialised), "
        "more than the 33533952 bytes reserved for it\n"},
