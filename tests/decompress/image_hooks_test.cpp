@@ -45,14 +45,20 @@ class LinkedImage : public testing::Test {
   Elf32File elf_;
 };
 
+// Code that divides (libfdt may, and so may the UEFI road) links the
+// compiler library's division routines, and with them a zero-divisor hook:
+// it must be this program's. An image that divides nowhere links neither.
 TEST_F(LinkedImage, DivisionByZeroEndsInTheReport) {
   const std::initializer_list<const char *> report = {"division_by_zero_trap", "report_division_by_zero"};
   bool divides = false;
   for (const char *division : {"__aeabi_uidiv", "__aeabi_idiv", "__aeabi_uidivmod", "__aeabi_idivmod"}) {
     divides = divides || has(division);
   }
-  ASSERT_TRUE(divides) << "the image is expected to divide (libfdt and the UEFI road do)";
-  EXPECT_TRUE(branches_to_one_of("__aeabi_idiv0", report));
+  if (!divides) {
+    EXPECT_FALSE(has("__aeabi_idiv0")) << "a zero-divisor hook without a division";
+  } else {
+    EXPECT_TRUE(branches_to_one_of("__aeabi_idiv0", report));
+  }
   if (has("__aeabi_uldivmod") || has("__aeabi_ldivmod")) {
     EXPECT_TRUE(branches_to_one_of("__aeabi_ldiv0", report));
   }
