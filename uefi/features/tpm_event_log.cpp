@@ -177,8 +177,8 @@ void install_tpm_event_log() {
     }
   }
 
-  // A log that no 32-bit pointer reaches is left to the kernel's own means;
-  // its low 32 bits name other memory.
+  // A log that no 32-bit pointer reaches is not copied: its low 32 bits
+  // would name other memory.
   if (location >= FOUR_GIB || last >= FOUR_GIB) {
     log_print(LOG_INFO "TPM event log at 0x%llx, last event at 0x%llx, is beyond 4 GiB: not copied\n",
               static_cast<unsigned long long>(location), static_cast<unsigned long long>(last));

@@ -15,8 +15,9 @@ constexpr UINT32 TPM_LOG_TABLE_FORMAT = 8;
 constexpr UINT32 TPM_LOG_TABLE_LOG = 9;
 constexpr UINT32 TPM_LOG_TABLE_OVERHEAD = 12;
 
-// Installs the copy when the firmware has a TPM and a log; only a failed
-// allocation is reported.
+// Installs the copy when the firmware has a TPM and a log below 4 GiB; a
+// failed allocation is reported as an error, a log beyond 4 GiB (not
+// copied) as information.
 void install_tpm_event_log();
 
 // Size in bytes of the TCG_PCR_EVENT2 at `event` under the Spec ID header
