@@ -1,7 +1,7 @@
 #include "tests/image_layout/builder_fixture.h"
 
-#include <lzma.h>
 #include <fcntl.h>
+#include <lzma.h>
 #include <spawn.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -50,10 +50,14 @@ std::map<std::string, std::string> snapshot(const fs::path &dir) {
   std::map<std::string, std::string> entries;
   for (const auto &entry : fs::recursive_directory_iterator(dir)) {
     std::string name = entry.path().lexically_relative(dir).string();
-    if (entry.is_symlink()) entries[name] = "-> " + fs::read_symlink(entry.path()).string();
-    else if (entry.is_regular_file()) entries[name] = file_summary(read_text(entry.path()));
-    else if (entry.is_directory()) entries[name] = "folder";
-    else entries[name] = "special file";
+    if (entry.is_symlink())
+      entries[name] = "-> " + fs::read_symlink(entry.path()).string();
+    else if (entry.is_regular_file())
+      entries[name] = file_summary(read_text(entry.path()));
+    else if (entry.is_directory())
+      entries[name] = "folder";
+    else
+      entries[name] = "special file";
   }
   return entries;
 }
@@ -95,9 +99,8 @@ testing::AssertionResult is_whole_image(const fs::path &path, const std::string 
   const std::string image = read_text(path);
   if (image.size() < 0x1000) return testing::AssertionFailure() << path << " is cut short";
   if (word_at(image, 0x24) != 0x016f2818 || word_at(image, 0x2c) != image.size())
-    return testing::AssertionFailure()
-           << path << ": " << image.size() << " bytes against the header's "
-           << word_at(image, 0x2c);
+    return testing::AssertionFailure() << path << ": " << image.size()
+                                       << " bytes against the header's " << word_at(image, 0x2c);
   uint32_t table = word_at(image, 0x38);
   if (table + 16 > image.size() || image.compare(table + 4, 4, "KLSZ") != 0)
     return testing::AssertionFailure() << path << ": no extension table at " << table;
@@ -107,7 +110,10 @@ testing::AssertionResult is_whole_image(const fs::path &path, const std::string 
   if (bss_size) *bss_size = word_at(image, table + 12);
   // The stream begins at some XZ header magic before the size word; the
   // read-only data may hold the magic too, so each place is tried.
-  const std::string magic("\xfd" "7zXZ\0", 6);
+  const std::string magic(
+      "\xfd"
+      "7zXZ\0",
+      6);
   for (size_t at = image.find(magic); at < size_word; at = image.find(magic, at + 1))
     if (stream_decodes_to(image, at, size_word, kernel)) return testing::AssertionSuccess();
   return testing::AssertionFailure() << path << ": no XZ stream ending at the size word decodes "
@@ -145,10 +151,8 @@ fs::path config_with_file(const fs::path &dir, const std::string &key, const fs:
   return config_with(dir, key, [&](const std::string &) { return path.string(); });
 }
 
-pid_t start_mkimage(const std::vector<std::string> &args, const fs::path &log,
+pid_t start_program(const std::vector<std::string> &argv, const fs::path &log,
                     const fs::path &cwd) {
-  std::vector<std::string> argv = {MKIMAGE};
-  argv.insert(argv.end(), args.begin(), args.end());
   std::vector<char *> pointers;
   for (const std::string &a : argv) pointers.push_back(const_cast<char *>(a.c_str()));
   pointers.push_back(nullptr);
@@ -158,9 +162,9 @@ pid_t start_mkimage(const std::vector<std::string> &args, const fs::path &log,
   posix_spawn_file_actions_adddup2(&actions, 1, 2);
   if (!cwd.empty()) posix_spawn_file_actions_addchdir_np(&actions, cwd.c_str());
   pid_t pid;
-  int error = posix_spawn(&pid, MKIMAGE, &actions, nullptr, pointers.data(), environ);
+  int error = posix_spawnp(&pid, pointers[0], &actions, nullptr, pointers.data(), environ);
   posix_spawn_file_actions_destroy(&actions);
-  if (error != 0) throw std::runtime_error("cannot start " + std::string(MKIMAGE));
+  if (error != 0) throw std::runtime_error("cannot start " + argv[0]);
   return pid;
 }
 
@@ -171,8 +175,19 @@ int wait_for(pid_t pid) {
   return status;
 }
 
+std::string read_proc_file(const std::string &path) {
+  std::string text;
+  int fd = open(path.c_str(), O_RDONLY | O_CLOEXEC);
+  if (fd < 0) return text;
+  char buffer[4096];
+  for (ssize_t n; (n = read(fd, buffer, sizeof buffer)) > 0;) text.append(buffer, size_t(n));
+  close(fd);
+  return text;
+}
+
 std::vector<pid_t> children_of(pid_t pid) {
-  std::ifstream in("/proc/" + std::to_string(pid) + "/task/" + std::to_string(pid) + "/children");
+  std::istringstream in(read_proc_file("/proc/" + std::to_string(pid) + "/task/" +
+                                       std::to_string(pid) + "/children"));
   std::vector<pid_t> children;
   for (pid_t child; in >> child;) children.push_back(child);
   return children;
@@ -183,7 +198,7 @@ namespace {
 // The fields of /proc/PID/stat after the command name: state, parent,
 // process group, ...
 std::vector<std::string> stat_fields(pid_t pid) {
-  std::string stat = read_text("/proc/" + std::to_string(pid) + "/stat");
+  std::string stat = read_proc_file("/proc/" + std::to_string(pid) + "/stat");
   size_t name_end = stat.rfind(')');
   if (name_end == std::string::npos) return {};
   std::istringstream rest(stat.substr(name_end + 1));

@@ -18,7 +18,8 @@ void write_text(const std::filesystem::path &path, const std::string &text);
 std::string random_bytes(size_t size, unsigned seed = 11);
 
 // Every entry under `dir` with what it holds (a link's target, a file's
-// bytes as a short text or a size and hash), so that a comparison shows any file made, changed or removed.
+// bytes as a short text or a size and hash), so that a comparison shows any file made, changed or
+// removed.
 std::map<std::string, std::string> snapshot(const std::filesystem::path &dir);
 
 // A fresh folder per case with a kernel of random bytes in it ("kernel").
@@ -42,13 +43,18 @@ std::filesystem::path config_with_wrapped_tool(const std::filesystem::path &dir,
 std::filesystem::path config_with_file(const std::filesystem::path &dir, const std::string &key,
                                        const std::filesystem::path &path);
 
-// mkimage started in the background from `cwd` (empty: this process's),
-// its standard output and error going to `log`.
-pid_t start_mkimage(const std::vector<std::string> &args, const std::filesystem::path &log,
+// A program (mkimage, or a program that runs it in its own place) started
+// in the background from `cwd` (empty: this process's), its standard
+// output and error going to `log`.
+pid_t start_program(const std::vector<std::string> &argv, const std::filesystem::path &log,
                     const std::filesystem::path &cwd = {});
 
 // Waits for the process and returns its wait status.
 int wait_for(pid_t pid);
+
+// A file under /proc, empty when the process it describes is gone (it may
+// go while the file is read).
+std::string read_proc_file(const std::string &path);
 
 // The children of a process, and a process's state letter from /proc ('T'
 // stopped, 'Z' ended but not reaped; 0 when there is no such process).

@@ -2,8 +2,8 @@
 // of a build, and two builders writing one output at once: a stopped build
 // ends by its signal with no tool of its own still running and the folder
 // as it was; each of two builders at once ends with a whole image.
-#include <gtest/gtest.h>
 #include <fcntl.h>
+#include <gtest/gtest.h>
 #include <signal.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
@@ -66,6 +66,8 @@ const StopPoint STOP_POINTS[] = {
     {"OnceObjcopyHasWrittenTheImage", Hold::tool_stopped, "objcopy",
      "\"$TOOL\" \"$@\" || exit 1\nif [ \"$1\" = -O ]; then kill -STOP $$; fi", 5000},
 };
+
+void PrintTo(const StopPoint &point, std::ostream *out) { *out << point.name; }
 
 const int STOP_SIGNALS[] = {SIGINT, SIGTERM, SIGHUP};
 
@@ -131,20 +133,21 @@ class BuilderStopped : public ::testing::TestWithParam<std::tuple<StopPoint, int
 
 TEST_P(BuilderStopped, EndsByTheSignalWithNothingOfItsOwnLeft) {
   const auto &[point, signal_number] = GetParam();
-  fs::path dir = case_folder(std::string(point.name) + "-" + std::to_string(signal_number),
-                             point.kernel_size);
+  fs::path dir =
+      case_folder(std::string(point.name) + "-" + std::to_string(signal_number), point.kernel_size);
   write_text(dir / "boot.img", "the previous image");
   write_text(dir / "boot.img.elf", "the previous ELF");
   fs::path config = LINK_CONFIG;
-  if (point.hold == Hold::tool_stopped) config = config_with_wrapped_tool(dir, point.tool, point.wrapper);
+  if (point.hold == Hold::tool_stopped)
+    config = config_with_wrapped_tool(dir, point.tool, point.wrapper);
   if (point.hold == Hold::ld_reading_fifo) {
     mkfifo((dir / "libgcc.fifo").c_str(), 0644);
     config = config_with_file(dir, "libgcc", dir / "libgcc.fifo");
   }
   const auto before = snapshot(dir);
   fs::path log = dir.string() + ".log";
-  pid_t pid = start_mkimage({"--kernel", (dir / "kernel").string(), "--config", config.string(),
-                             "--output", (dir / "boot.img").string()},
+  pid_t pid = start_program({MKIMAGE, "--kernel", (dir / "kernel").string(), "--config",
+                             config.string(), "--output", (dir / "boot.img").string()},
                             log);
   if (!reach(point, pid, dir, before)) {
     kill(pid, SIGKILL);
@@ -157,20 +160,21 @@ TEST_P(BuilderStopped, EndsByTheSignalWithNothingOfItsOwnLeft) {
   kill(pid, SIGCONT);
   int status = wait_for(pid);
   EXPECT_TRUE(WIFSIGNALED(status) && WTERMSIG(status) == signal_number)
-      << "wait status " << status << "\n" << read_text(log);
+      << "wait status " << status << "\n"
+      << read_text(log);
   for (pid_t tool : tools_)
-    EXPECT_TRUE(has_ended(tool)) << "tool " << tool << " still runs (state "
-                                 << process_state(tool) << ")";
+    EXPECT_TRUE(has_ended(tool)) << "tool " << tool << " still runs (state " << process_state(tool)
+                                 << ")";
   EXPECT_EQ(snapshot(dir), before) << "the folder changed\n" << read_text(log);
 }
 
-INSTANTIATE_TEST_SUITE_P(
-    Points, BuilderStopped,
-    ::testing::Combine(::testing::ValuesIn(STOP_POINTS), ::testing::ValuesIn(STOP_SIGNALS)),
-    [](const auto &info) {
-      return std::string(std::get<0>(info.param).name) + "_" +
-             sigabbrev_np(std::get<1>(info.param));
-    });
+INSTANTIATE_TEST_SUITE_P(Points, BuilderStopped,
+                         ::testing::Combine(::testing::ValuesIn(STOP_POINTS),
+                                            ::testing::ValuesIn(STOP_SIGNALS)),
+                         [](const auto &info) {
+                           return std::string(std::get<0>(info.param).name) + "_" +
+                                  sigabbrev_np(std::get<1>(info.param));
+                         });
 
 // The image's name becomes a folder while the build runs: the image cannot
 // be placed, and the ELF, placed just before it, is taken away again.
@@ -180,8 +184,8 @@ TEST(BuilderPlacing, AnImageThatCannotBePlacedTakesItsElfAway) {
       dir, "objcopy", "\"$TOOL\" \"$@\" || exit 1\nif [ \"$1\" = -O ]; then kill -STOP $$; fi");
   const auto before = snapshot(dir);
   fs::path log = dir.string() + ".log";
-  pid_t pid = start_mkimage({"--kernel", (dir / "kernel").string(), "--config", config.string(),
-                             "--output", (dir / "boot.img").string()},
+  pid_t pid = start_program({MKIMAGE, "--kernel", (dir / "kernel").string(), "--config",
+                             config.string(), "--output", (dir / "boot.img").string()},
                             log);
   pid_t stopped = 0;
   while (!stopped && !has_ended(pid)) {
@@ -216,7 +220,7 @@ TEST(BuilderRace, TwoBuildersOnOneOutputEachLeaveAWholeImage) {
   for (int pair = 0; pair < PAIRS; ++pair) {
     std::set<pid_t> running;
     for (const char *name : {"a", "b"})
-      running.insert(start_mkimage({"--kernel", TEST_KERNEL, "--output", image.string()},
+      running.insert(start_program({MKIMAGE, "--kernel", TEST_KERNEL, "--output", image.string()},
                                    dir.string() + "." + name + ".log"));
     while (!running.empty()) {
       int status = 0;
@@ -226,7 +230,10 @@ TEST(BuilderRace, TwoBuildersOnOneOutputEachLeaveAWholeImage) {
           << "pair " << pair << ": " << read_text(dir.string() + ".a.log")
           << read_text(dir.string() + ".b.log");
       ASSERT_TRUE(is_whole_image(image, kernel)) << "pair " << pair;
-      ASSERT_EQ(read_text(dir / "boot.img.elf").substr(0, 4), "\x7f" "ELF") << "pair " << pair;
+      ASSERT_EQ(read_text(dir / "boot.img.elf").substr(0, 4),
+                "\x7f"
+                "ELF")
+          << "pair " << pair;
     }
   }
   std::set<std::string> left;

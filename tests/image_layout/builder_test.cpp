@@ -61,16 +61,16 @@ const Refusal REFUSALS[] = {
      },
      "kernel", "boot.img", "boot.img is a folder"},
     {"TheElfBesideTheOutputIsAFolder",
-     [](const fs::path &dir) { fs::create_directory(dir / "boot.img.elf"); }, "kernel",
-     "boot.img", "boot.img.elf is a folder"},
+     [](const fs::path &dir) { fs::create_directory(dir / "boot.img.elf"); }, "kernel", "boot.img",
+     "boot.img.elf is a folder"},
     {"KernelIsMissing", [](const fs::path &) {}, "no-kernel", "boot.img",
      "no-kernel: No such file or directory"},
     {"KernelIsDevZero", [](const fs::path &) {}, "/dev/zero", "boot.img",
      "/dev/zero: not a regular file but a character device"},
     {"KernelIsAFifo", [](const fs::path &dir) { mkfifo((dir / "fifo").c_str(), 0644); }, "fifo",
      "boot.img", "fifo: not a regular file but a FIFO"},
-    {"KernelIsAFolder", [](const fs::path &dir) { fs::create_directory(dir / "folder"); },
-     "folder", "boot.img", "folder: Is a directory"},
+    {"KernelIsAFolder", [](const fs::path &dir) { fs::create_directory(dir / "folder"); }, "folder",
+     "boot.img", "folder: Is a directory"},
 };
 
 void PrintTo(const Refusal &c, std::ostream *out) { *out << c.name; }
@@ -85,9 +85,9 @@ TEST_P(BuilderRefusal, SaysWhyAndWritesNothing) {
   c.prepare(dir);
   auto before = snapshot(dir);
   fs::path kernel = fs::path(c.kernel).is_absolute() ? fs::path(c.kernel) : dir / c.kernel;
-  ProgramEnd end = run_program_to_end({"timeout", "60", "prlimit", "--as=" + std::to_string(1 << 30),
-                                       MKIMAGE, "--kernel", kernel.string(), "--output",
-                                       (dir / c.output).string()});
+  ProgramEnd end =
+      run_program_to_end({"timeout", "60", "prlimit", "--as=" + std::to_string(1 << 30), MKIMAGE,
+                          "--kernel", kernel.string(), "--output", (dir / c.output).string()});
   EXPECT_EQ(end.exit_status, 1) << end.output;
   EXPECT_NE(end.output.find(c.message), std::string::npos) << end.output;
   EXPECT_EQ(snapshot(dir), before) << "files were written or changed";
@@ -114,17 +114,19 @@ TEST(BuilderKernel, AnUnreadableKernelIsRefusedWithTheReason) {
 
 // A sparse file one byte larger than the size word can hold is refused by
 // its size: the builder reads none of it, as the kernel's count of the bytes
-// it read for the process shows.
+// it read for the process shows (prlimit runs the builder in its own place,
+// under a memory limit that keeps a faulty builder from taking the
+// machine's memory).
 TEST(BuilderKernel, AKernelPastTheSizeWordIsRefusedWithoutReadingIt) {
   fs::path dir = case_folder("SparseKernel");
   fs::resize_file(dir / "kernel", (uint64_t{1} << 32));
   fs::path log = dir.string() + ".log";
-  pid_t pid = start_mkimage({"--kernel", (dir / "kernel").string(), "--output",
-                             (dir / "boot.img").string()},
+  pid_t pid = start_program({"prlimit", "--as=" + std::to_string(1 << 30), MKIMAGE, "--kernel",
+                             (dir / "kernel").string(), "--output", (dir / "boot.img").string()},
                             log);
   siginfo_t info;
   ASSERT_EQ(waitid(P_PID, pid, &info, WEXITED | WNOWAIT), 0);
-  std::string io = read_text("/proc/" + std::to_string(pid) + "/io");
+  std::string io = read_proc_file("/proc/" + std::to_string(pid) + "/io");
   int status = wait_for(pid);
   fs::remove(dir / "kernel");
   ASSERT_TRUE(WIFEXITED(status)) << read_text(log);
@@ -179,9 +181,8 @@ TEST_P(BuilderBssSize, DecimalOrHexWithin32Bits) {
   const SizeCase &c = GetParam();
   fs::path dir = case_folder("BssSize");
   auto before = snapshot(dir);
-  ProgramEnd end = run_program_to_end({MKIMAGE, "--kernel", (dir / "kernel").string(),
-                                       "--bss-size", c.text, "--output",
-                                       (dir / "boot.img").string()});
+  ProgramEnd end = run_program_to_end({MKIMAGE, "--kernel", (dir / "kernel").string(), "--bss-size",
+                                       c.text, "--output", (dir / "boot.img").string()});
   if (c.accepted) {
     ASSERT_EQ(end.exit_status, 0) << end.output;
     uint32_t bss = 0;
@@ -257,10 +258,13 @@ TEST_P(BuilderBeside, WritesItsOutputsAndNothingElse) {
   expected.erase(output);
   expected.erase(elf);
   fs::path log = dir.string() + ".log";
-  int status = wait_for(start_mkimage({"--kernel", c.kernel, "--output", c.output}, log, dir));
+  int status =
+      wait_for(start_program({MKIMAGE, "--kernel", c.kernel, "--output", c.output}, log, dir));
   ASSERT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << read_text(log);
   EXPECT_TRUE(is_whole_image(dir / output, kernel));
-  EXPECT_EQ(read_text(dir / elf).substr(0, 4), "\x7f" "ELF");
+  EXPECT_EQ(read_text(dir / elf).substr(0, 4),
+            "\x7f"
+            "ELF");
   auto after = snapshot(dir);
   after.erase(output);
   after.erase(elf);
@@ -311,9 +315,9 @@ INSTANTIATE_TEST_SUITE_P(Steps, BuilderFailure, ::testing::ValuesIn(FAILING_STEP
 TEST(BuilderEncodingFailure, NamesLiblzmasReason) {
   fs::path dir = case_folder("EncoderWithoutMemory", 8 << 20);
   auto before = snapshot(dir);
-  ProgramEnd end = run_program_to_end({"prlimit", "--as=" + std::to_string(64 << 20), MKIMAGE,
-                                       "--kernel", (dir / "kernel").string(), "--output",
-                                       (dir / "boot.img").string()});
+  ProgramEnd end =
+      run_program_to_end({"prlimit", "--as=" + std::to_string(64 << 20), MKIMAGE, "--kernel",
+                          (dir / "kernel").string(), "--output", (dir / "boot.img").string()});
   EXPECT_EQ(end.exit_status, 1) << end.output;
   EXPECT_NE(end.output.find("LZMA_MEM_ERROR (cannot allocate memory)"), std::string::npos)
       << end.output;

@@ -47,8 +47,7 @@ std::vector<uint8_t> read_kernel(const std::string &path) {
   if (S_ISDIR(st.st_mode)) throw std::runtime_error(refusal + std::strerror(EISDIR));
   if (!S_ISREG(st.st_mode))
     throw std::runtime_error(refusal + "not a regular file but " + file_kind(st.st_mode));
-  const std::string too_large = refusal + "larger than the " +
-                                std::to_string(KERNEL_SIZE_LIMIT) +
+  const std::string too_large = refusal + "larger than the " + std::to_string(KERNEL_SIZE_LIMIT) +
                                 " bytes that the image's size word can hold";
   if (uint64_t(st.st_size) > KERNEL_SIZE_LIMIT)
     throw std::runtime_error(too_large + " (" + std::to_string(st.st_size) + " bytes)");

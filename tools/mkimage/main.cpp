@@ -135,23 +135,24 @@ int main(int argc, char **argv) {
     // Stripped of the symbols that objcopy names after the input's path,
     // which holds the work folder's random name: nothing uses them.
     run_program({config["objcopy"], "-I", "binary", "-O", "elf32-littlearm", "-B", "arm",
-                 "--strip-all",
-                 "--rename-section", ".data=.payload,alloc,load,readonly,data,contents",
-                 work_file(WorkFile::payload), work_file(WorkFile::payload_object)});
+                 "--strip-all", "--rename-section",
+                 ".data=.payload,alloc,load,readonly,data,contents", work_file(WorkFile::payload),
+                 work_file(WorkFile::payload_object)});
     // The symbols come before the script, which tests whether they are defined.
-    std::vector<std::string> link = {config["ld"], "--defsym=kernel_bss_size=" + std::to_string(bss)};
+    std::vector<std::string> link = {config["ld"],
+                                     "--defsym=kernel_bss_size=" + std::to_string(bss)};
     if (o.test_heap_size)
       link.push_back("--defsym=test_boot_heap_size=" + std::to_string(o.test_heap_size));
-    link.insert(link.end(), {"-T", path_argument(config["script"]), "--emit-relocs",
-                             "--gc-sections", "--no-undefined", "-z", "noexecstack", "-o",
-                             work_file(WorkFile::elf), "--whole-archive",
-                             path_argument(config["program"]), "--no-whole-archive",
-                             work_file(WorkFile::payload_object), path_argument(config["libfdt"]),
-                             path_argument(config["libgcc"])});
+    link.insert(link.end(),
+                {"-T", path_argument(config["script"]), "--emit-relocs", "--gc-sections",
+                 "--no-undefined", "-z", "noexecstack", "-o", work_file(WorkFile::elf),
+                 "--whole-archive", path_argument(config["program"]), "--no-whole-archive",
+                 work_file(WorkFile::payload_object), path_argument(config["libfdt"]),
+                 path_argument(config["libgcc"])});
     run_program(link);
     check_linked_image(work_file(WorkFile::elf));
-    run_program({config["objcopy"], "-O", "binary", work_file(WorkFile::elf),
-                 work_file(WorkFile::image)});
+    run_program(
+        {config["objcopy"], "-O", "binary", work_file(WorkFile::elf), work_file(WorkFile::image)});
     place_output_files(files);
     remove_work_folder();
   } catch (const std::exception &e) {

@@ -23,8 +23,9 @@ uint32_t parse_size_argument(const std::string &option, const std::string &text)
   if (!all_of_class(digits, hex ? is_hex_digit : is_digit))
     throw std::runtime_error(what + "not a decimal or 0x-hexadecimal number");
   if (!hex && digits.size() > 1 && digits[0] == '0')
-    throw std::runtime_error(what + "a leading zero could mean octal; write the size in decimal "
-                                    "without it, or in hexadecimal after 0x");
+    throw std::runtime_error(what +
+                             "a leading zero could mean octal; write the size in decimal "
+                             "without it, or in hexadecimal after 0x");
   // The reader wraps at 64 bits: only digits past the leading zeros count,
   // and no more than 32 bits' worth of them are ever read.
   size_t significant = digits.find_first_not_of('0');
