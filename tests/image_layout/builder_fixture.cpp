@@ -124,8 +124,9 @@ namespace {
 
 // The link configuration with the line for `key` replaced by `key=value`.
 fs::path config_with(const fs::path &dir, const std::string &key,
-                     const std::function<std::string(const std::string &)> &value_for) {
-  std::ifstream in(LINK_CONFIG);
+                     const std::function<std::string(const std::string &)> &value_for,
+                     const fs::path &base) {
+  std::ifstream in(base);
   std::string config;
   for (std::string line; std::getline(in, line);) {
     if (line.rfind(key + "=", 0) == 0) line = key + "=" + value_for(line.substr(key.size() + 1));
@@ -138,17 +139,22 @@ fs::path config_with(const fs::path &dir, const std::string &key,
 }  // namespace
 
 fs::path config_with_wrapped_tool(const fs::path &dir, const std::string &tool,
-                                  const std::string &body) {
-  return config_with(dir, tool, [&](const std::string &real) {
-    fs::path script = dir / ("wrapped-" + tool);
-    write_text(script, "#!/bin/sh\nTOOL='" + real + "'\n" + body + "\n");
-    fs::permissions(script, fs::perms::owner_all);
-    return script.string();
-  });
+                                  const std::string &body, const fs::path &base) {
+  return config_with(
+      dir, tool,
+      [&](const std::string &real) {
+        fs::path script = dir / ("wrapped-" + tool);
+        write_text(script, "#!/bin/sh\nTOOL='" + real + "'\n" + body + "\n");
+        fs::permissions(script, fs::perms::owner_all);
+        return script.string();
+      },
+      base);
 }
 
-fs::path config_with_file(const fs::path &dir, const std::string &key, const fs::path &path) {
-  return config_with(dir, key, [&](const std::string &) { return path.string(); });
+fs::path config_with_file(const fs::path &dir, const std::string &key, const fs::path &path,
+                          const fs::path &base) {
+  return config_with(
+      dir, key, [&](const std::string &) { return path.string(); }, base);
 }
 
 pid_t start_program(const std::vector<std::string> &argv, const fs::path &log,

@@ -32,16 +32,18 @@ std::filesystem::path case_folder(const std::string &name, size_t kernel_size = 
 testing::AssertionResult is_whole_image(const std::filesystem::path &path,
                                         const std::string &kernel, uint32_t *bss_size = nullptr);
 
-// The link configuration (written as boot-link.cfg in `dir`) with `tool`
-// (ld or objcopy) replaced by a shell script with `body`, in which $TOOL is
-// the real tool.
+// The link configuration `base` (written as boot-link.cfg in `dir`) with
+// `tool` (ld or objcopy) replaced by a shell script with `body`, in which
+// $TOOL is the real tool.
 std::filesystem::path config_with_wrapped_tool(const std::filesystem::path &dir,
-                                               const std::string &tool, const std::string &body);
+                                               const std::string &tool, const std::string &body,
+                                               const std::filesystem::path &base = LINK_CONFIG);
 
 // The link configuration with one of its files (script, program, libfdt,
 // libgcc) replaced by `path`.
 std::filesystem::path config_with_file(const std::filesystem::path &dir, const std::string &key,
-                                       const std::filesystem::path &path);
+                                       const std::filesystem::path &path,
+                                       const std::filesystem::path &base = LINK_CONFIG);
 
 // A program (mkimage, or a program that runs it in its own place) started
 // in the background from `cwd` (empty: this process's), its standard

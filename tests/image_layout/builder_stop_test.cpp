@@ -50,7 +50,7 @@ enum class Hold { mkimage_compressing, tool_stopped, ld_reading_fifo };
 struct StopPoint {
   const char *name;
   Hold hold;
-  const char *tool;     // for tool_stopped: the tool wrapped ...
+  const char *tool;     // the tool wrapped (always for tool_stopped) ...
   const char *wrapper;  // ... in this script body
   size_t kernel_size;
 };
@@ -61,6 +61,8 @@ const StopPoint STOP_POINTS[] = {
     {"AsObjcopyStartsOnThePayload", Hold::tool_stopped, "objcopy",
      "if [ \"$1\" = -I ]; then kill -STOP $$; fi\nexec \"$TOOL\" \"$@\"", 5000},
     {"WhileLdRuns", Hold::ld_reading_fifo, nullptr, nullptr, 5000},
+    // ld runs as the script's child: killing the script alone would leave it.
+    {"WhileLdRunsUnderAScript", Hold::ld_reading_fifo, "ld", "\"$TOOL\" \"$@\"", 5000},
     {"OnceLdHasWrittenTheElf", Hold::tool_stopped, "ld",
      "\"$TOOL\" \"$@\" || exit 1\nkill -STOP $$", 5000},
     {"OnceObjcopyHasWrittenTheImage", Hold::tool_stopped, "objcopy",
@@ -138,12 +140,11 @@ TEST_P(BuilderStopped, EndsByTheSignalWithNothingOfItsOwnLeft) {
   write_text(dir / "boot.img", "the previous image");
   write_text(dir / "boot.img.elf", "the previous ELF");
   fs::path config = LINK_CONFIG;
-  if (point.hold == Hold::tool_stopped)
-    config = config_with_wrapped_tool(dir, point.tool, point.wrapper);
   if (point.hold == Hold::ld_reading_fifo) {
     mkfifo((dir / "libgcc.fifo").c_str(), 0644);
     config = config_with_file(dir, "libgcc", dir / "libgcc.fifo");
   }
+  if (point.tool) config = config_with_wrapped_tool(dir, point.tool, point.wrapper, config);
   const auto before = snapshot(dir);
   fs::path log = dir.string() + ".log";
   pid_t pid = start_program({MKIMAGE, "--kernel", (dir / "kernel").string(), "--config",

@@ -7,7 +7,6 @@
 #include <cstdio>
 #include <cstring>
 #include <stdexcept>
-#include <system_error>
 
 #include "tools/mkimage/stop_signals.h"
 #include "tools/mkimage/work_folder.h"

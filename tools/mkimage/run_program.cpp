@@ -28,8 +28,7 @@ std::string command_text(const std::vector<std::string> &argv) {
 pid_t start_in_own_group(const std::vector<std::string> &argv) {
   // A tool that is a script leaves its own children behind when it is
   // killed; as their subreaper the builder can wait for them too.
-  static const bool adopts_orphans = prctl(PR_SET_CHILD_SUBREAPER, 1) == 0;
-  (void)adopts_orphans;
+  prctl(PR_SET_CHILD_SUBREAPER, 1);
 
   std::vector<char *> args;
   for (const std::string &a : argv) args.push_back(const_cast<char *>(a.c_str()));
