@@ -78,7 +78,7 @@ class BuilderStopped : public ::testing::TestWithParam<std::tuple<StopPoint, int
   void TearDown() override {
     // What a faulty builder left running is ended here, after the checks.
     for (pid_t pid : tools_)
-      if (!has_ended(pid)) kill(pid, SIGKILL), kill(pid, SIGCONT);
+      if (!has_ended(pid)) kill(pid, SIGKILL);
     if (fifo_writer_ >= 0) close(fifo_writer_);
   }
 
