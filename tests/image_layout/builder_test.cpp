@@ -212,9 +212,9 @@ const Beside BESIDE[] = {
     {"FolderNamedLikeTheOldWorkFolderHoldsTheKernel",
      [](const fs::path &dir) {
        fs::create_directory(dir / "boot.img.work");
-       fs::rename(dir / "kernel", dir / "boot.img.work" / "zImage");
+       fs::rename(dir / "kernel", dir / "boot.img.work" / "velto.bin");
      },
-     "boot.img.work/zImage", "boot.img"},
+     "boot.img.work/velto.bin", "boot.img"},
     {"LinkNamedLikeTheOldWorkFolderPointsToAFolder",
      [](const fs::path &dir) {
        fs::create_directory(dir / "elsewhere");
