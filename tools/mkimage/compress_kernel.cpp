@@ -32,7 +32,7 @@ std::string lzma_result_text(lzma_ret ret) {
 }  // namespace
 
 std::vector<uint8_t> make_payload(const std::vector<uint8_t> &kernel) {
-  if (kernel.size() > UINT32_MAX) throw std::runtime_error("kernel larger than 4 GiB");
+  if (kernel.size() > KERNEL_SIZE_LIMIT) throw std::runtime_error("kernel larger than 4 GiB");
 
   lzma_options_lzma lzma2;
   if (lzma_lzma_preset(&lzma2, 9 | LZMA_PRESET_EXTREME))

@@ -4,6 +4,9 @@
 #include <cstdint>
 #include <vector>
 
+// The largest kernel: its size is stored as a 32-bit word.
+constexpr uint64_t KERNEL_SIZE_LIMIT = UINT32_MAX;
+
 // The payload: the kernel as one XZ stream (Arm branch filter, then LZMA2 at
 // the strongest preset with a dictionary no larger than the kernel needs,
 // CRC32 check), followed by the kernel's size as an unaligned 32-bit

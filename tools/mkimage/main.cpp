@@ -6,25 +6,29 @@
 // The kernel is compressed into the payload, linked behind the boot program
 // with the layout script, checked, and written as a flat file (IMAGE) with
 // the linked ELF beside it (IMAGE.elf). Without --kernel the project's test
-// kernel is used. An empty kernel, an IMAGE in a folder that does not exist
-// and an output that is the kernel itself are refused before anything is
-// written; a build that fails leaves none of its files behind.
-#include <cstdio>
-#include <cstring>
+// kernel is used. An empty kernel or one that is not a regular file, an
+// IMAGE in a folder that does not exist, an output that is a folder and an
+// output that is the kernel itself are refused before anything is written.
+// Everything is written in a work folder of this run's own beside IMAGE and
+// renamed into place when complete, so that IMAGE and IMAGE.elf appear whole
+// or not at all; a build that fails or is stopped by SIGINT, SIGTERM or
+// SIGHUP stops the tools it started and leaves none of its files behind.
 #include <filesystem>
 #include <fstream>
 #include <iostream>
-#include <iterator>
 #include <map>
 #include <stdexcept>
 #include <string>
 #include <vector>
 
-#include "lib/parse_unsigned.h"
 #include "tools/mkimage/compress_kernel.h"
+#include "tools/mkimage/kernel_file.h"
 #include "tools/mkimage/link_checks.h"
 #include "tools/mkimage/output_files.h"
 #include "tools/mkimage/run_program.h"
+#include "tools/mkimage/size_argument.h"
+#include "tools/mkimage/stop_signals.h"
+#include "tools/mkimage/work_folder.h"
 
 namespace fs = std::filesystem;
 
@@ -50,14 +54,13 @@ struct Options {
   std::exit(2);
 }
 
-uint64_t parse_size(const char *text) {
-  const char *end;
-  uint64_t value = parse_unsigned(text, &end, 0);
-  if (end == text || *end || value > UINT32_MAX) {
-    std::cerr << "mkimage: not a size: " << text << "\n";
+uint64_t parse_size(const std::string &option, const char *text) {
+  try {
+    return parse_size_argument(option, text);
+  } catch (const std::exception &e) {
+    std::cerr << "mkimage: " << e.what() << "\n";
     std::exit(2);
   }
-  return value;
 }
 
 Options parse_args(int argc, char **argv) {
@@ -67,20 +70,14 @@ Options parse_args(int argc, char **argv) {
     if (i + 1 >= argc) usage();
     const char *value = argv[++i];
     if (arg == "--kernel") o.kernel = value;
-    else if (arg == "--bss-size") o.bss_size = parse_size(value), o.bss_size_given = true;
+    else if (arg == "--bss-size") o.bss_size = parse_size(arg, value), o.bss_size_given = true;
     else if (arg == "--config") o.config = value;
-    else if (arg == "--test-heap-size") o.test_heap_size = parse_size(value);
+    else if (arg == "--test-heap-size") o.test_heap_size = parse_size(arg, value);
     else if (arg == "--output") o.output = value;
     else usage();
   }
   if (o.output.empty()) usage();
   return o;
-}
-
-std::vector<uint8_t> read_file(const std::string &path) {
-  std::ifstream in(path, std::ios::binary);
-  if (!in) throw std::runtime_error("cannot read " + path);
-  return {std::istreambuf_iterator<char>(in), {}};
 }
 
 void write_file(const fs::path &path, const std::vector<uint8_t> &bytes) {
@@ -110,15 +107,21 @@ uint64_t default_bss_size(const Options &o) {
   return size;
 }
 
+// What a stopped or failed build leaves: nothing of its own.
+void remove_own_files() {
+  stop_running_tool();
+  remove_work_folder();
+}
+
 }  // namespace
 
 int main(int argc, char **argv) {
   Options o = parse_args(argc, argv);
   const OutputFiles files(o.output);
-  BuildProgress progress = BuildProgress::nothing_written;
+  clean_up_on_stop_signals(remove_own_files);
   try {
     auto config = read_link_config(o.config);
-    std::vector<uint8_t> kernel = read_file(o.kernel);
+    std::vector<uint8_t> kernel = read_kernel(o.kernel);
     if (kernel.empty()) throw std::runtime_error("the kernel " + o.kernel + " is empty");
     check_output_files(files, o.kernel);
     uint64_t bss = o.bss_size_given ? o.bss_size : default_bss_size(o);
@@ -126,31 +129,35 @@ int main(int argc, char **argv) {
       std::cerr << "mkimage: warning: the kernel needs " << kernel.size() + bss
                 << " bytes with its zero-initialised data, more than the " << UEFI_KERNEL_REGION
                 << " that a UEFI boot reserves for it\n";
-    std::vector<uint8_t> payload = make_payload(kernel);
 
-    make_work_folder(files);
-    progress = BuildProgress::work_folder;
-    write_file(files.payload, payload);
+    make_work_folder(files.image);
+    write_file(work_file(WorkFile::payload), make_payload(kernel));
+    // Stripped of the symbols that objcopy names after the input's path,
+    // which holds the work folder's random name: nothing uses them.
     run_program({config["objcopy"], "-I", "binary", "-O", "elf32-littlearm", "-B", "arm",
-                 "--rename-section", ".data=.payload,alloc,load,readonly,data,contents",
-                 files.payload.string(), files.payload_object.string()});
+                 "--strip-all", "--rename-section",
+                 ".data=.payload,alloc,load,readonly,data,contents", work_file(WorkFile::payload),
+                 work_file(WorkFile::payload_object)});
     // The symbols come before the script, which tests whether they are defined.
-    std::vector<std::string> link = {config["ld"], "--defsym=kernel_bss_size=" + std::to_string(bss)};
+    std::vector<std::string> link = {config["ld"],
+                                     "--defsym=kernel_bss_size=" + std::to_string(bss)};
     if (o.test_heap_size)
       link.push_back("--defsym=test_boot_heap_size=" + std::to_string(o.test_heap_size));
-    link.insert(link.end(), {"-T", config["script"], "--emit-relocs", "--gc-sections",
-                             "--no-undefined", "-z", "noexecstack", "-o", files.elf.string(),
-                             "--whole-archive", config["program"], "--no-whole-archive",
-                             files.payload_object.string(), config["libfdt"], config["libgcc"]});
-    progress = BuildProgress::elf;
+    link.insert(link.end(),
+                {"-T", path_argument(config["script"]), "--emit-relocs", "--gc-sections",
+                 "--no-undefined", "-z", "noexecstack", "-o", work_file(WorkFile::elf),
+                 "--whole-archive", path_argument(config["program"]), "--no-whole-archive",
+                 work_file(WorkFile::payload_object), path_argument(config["libfdt"]),
+                 path_argument(config["libgcc"])});
     run_program(link);
-    check_linked_image(files.elf.string());
-    progress = BuildProgress::image;
-    run_program({config["objcopy"], "-O", "binary", files.elf.string(), files.image.string()});
-    fs::remove_all(files.work);
+    check_linked_image(work_file(WorkFile::elf));
+    run_program(
+        {config["objcopy"], "-O", "binary", work_file(WorkFile::elf), work_file(WorkFile::image)});
+    place_output_files(files);
+    remove_work_folder();
   } catch (const std::exception &e) {
     std::cerr << "mkimage: " << e.what() << "\n";
-    remove_failed_build(files, progress);
+    remove_own_files();
     return 1;
   }
   return 0;

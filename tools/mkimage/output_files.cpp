@@ -1,9 +1,15 @@
 #include "tools/mkimage/output_files.h"
 
 #include <sys/stat.h>
+#include <unistd.h>
 
+#include <cerrno>
+#include <cstdio>
+#include <cstring>
 #include <stdexcept>
-#include <system_error>
+
+#include "tools/mkimage/stop_signals.h"
+#include "tools/mkimage/work_folder.h"
 
 namespace fs = std::filesystem;
 
@@ -17,40 +23,52 @@ bool same_file(const fs::path &a, const fs::path &b) {
          sa.st_ino == sb.st_ino;
 }
 
+bool is_folder(const fs::path &path) {
+  struct stat st;
+  return stat(path.c_str(), &st) == 0 && S_ISDIR(st.st_mode);
+}
+
+void rename_into_place(const fs::path &from, const fs::path &to) {
+  if (rename(from.c_str(), to.c_str()) != 0)
+    throw std::runtime_error("cannot write " + to.string() + ": " + strerror(errno));
+}
+
 }  // namespace
 
 OutputFiles::OutputFiles(const fs::path &image_path)
-    : image(image_path),
-      elf(image_path.string() + ".elf"),
-      work(image_path.string() + ".work"),
-      payload(work / "payload.bin"),
-      payload_object(work / "payload.o") {}
+    : image(image_path), elf(image_path.string() + ".elf") {}
 
 void check_output_files(const OutputFiles &files, const fs::path &kernel) {
-  for (const fs::path *written : {&files.image, &files.elf, &files.payload, &files.payload_object})
+  for (const fs::path *written : {&files.image, &files.elf}) {
     if (same_file(*written, kernel))
       throw std::runtime_error("the output " + written->string() + " is the kernel " +
                                kernel.string() + " itself; give another --output");
+    if (is_folder(*written))
+      throw std::runtime_error("the output " + written->string() +
+                               " is a folder; give the image's file name as --output");
+  }
   // As cp does, the build writes into an existing folder and makes none.
   fs::path folder = files.image.parent_path();
   if (folder.empty()) folder = ".";
-  std::error_code error;
-  if (!fs::is_directory(folder, error))
+  if (!is_folder(folder))
     throw std::runtime_error("cannot create " + files.image.string() + ": no folder " +
                              folder.string());
 }
 
-void make_work_folder(const OutputFiles &files) {
-  std::error_code error;
-  fs::create_directory(files.work, error);
-  if (error)
-    throw std::runtime_error("cannot make the work folder " + files.work.string() + ": " +
-                             error.message());
-}
-
-void remove_failed_build(const OutputFiles &files, BuildProgress progress) {
-  std::error_code ignored;
-  if (progress >= BuildProgress::work_folder) fs::remove_all(files.work, ignored);
-  if (progress >= BuildProgress::elf) fs::remove(files.elf, ignored);
-  if (progress >= BuildProgress::image) fs::remove(files.image, ignored);
+void place_output_files(const OutputFiles &files) {
+  StopSignalsHeld held;
+  struct stat elf;
+  if (stat(work_file(WorkFile::elf).c_str(), &elf) != 0)
+    throw std::runtime_error("the linked ELF is missing: " + std::string(strerror(errno)));
+  rename_into_place(work_file(WorkFile::elf), files.elf);
+  try {
+    rename_into_place(work_file(WorkFile::image), files.image);
+  } catch (const std::exception &) {
+    // Another build may have placed its own ELF since; that one stays.
+    struct stat placed;
+    if (lstat(files.elf.c_str(), &placed) == 0 && placed.st_dev == elf.st_dev &&
+        placed.st_ino == elf.st_ino)
+      unlink(files.elf.c_str());
+    throw;
+  }
 }

@@ -1,29 +1,23 @@
 #pragma once
 
 #include <filesystem>
-#include <string>
 
-// The files that building IMAGE writes: the image, the linked ELF beside it
-// (IMAGE.elf) and the work folder IMAGE.work with the payload's files.
+// The files that building IMAGE gives: the image and the linked ELF beside
+// it (IMAGE.elf).
 struct OutputFiles {
   explicit OutputFiles(const std::filesystem::path &image);
 
-  std::filesystem::path image, elf, work, payload, payload_object;
+  std::filesystem::path image, elf;
 };
 
 // Throws std::runtime_error, before anything is written, when building
-// would harm the user's files or write where no folder is: when a file that
-// the build writes is the kernel itself (the same file through any path,
-// symbolic or hard link), or when the image's folder does not exist.
+// would harm the user's files or write where no folder is: when an output is
+// the kernel itself (the same file through any path, symbolic or hard link)
+// or a folder, or when the image's folder does not exist.
 void check_output_files(const OutputFiles &files, const std::filesystem::path &kernel);
 
-// Makes the work folder in the image's existing folder; throws
-// std::runtime_error when it cannot.
-void make_work_folder(const OutputFiles &files);
-
-// How far a build has come in writing its files, in the order it writes them.
-enum class BuildProgress { nothing_written, work_folder, elf, image };
-
-// Removes what a failed build has written, as far as it had come: the work
-// folder, the ELF, the image. Files that it never began to write stay.
-void remove_failed_build(const OutputFiles &files, BuildProgress progress);
+// Renames the finished ELF and image from the work folder into place, the
+// image last, with the stop signals held. When the image cannot be placed,
+// the ELF just placed is taken away again (if it is still this build's) and
+// std::runtime_error is thrown.
+void place_output_files(const OutputFiles &files);
