@@ -4,8 +4,9 @@
  * type, r2 = boot-data address (ATAG list or device tree, possibly 0); every
  * other register is ignored.
  *
- * It records the boot mode, drops to SVC mode with IRQ and FIQ masked (via
- * the HYP stub after a HYP-mode boot), picks the kernel execution address
+ * It records the boot mode, in HYP mode moves the image to a 32-byte
+ * boundary, drops to SVC mode with IRQ and FIQ masked (via the HYP stub
+ * after a HYP-mode boot), picks the kernel execution address
  * from the memory start checked against the device tree, turns the caches on
  * at once unless the page directory could fall on the image, and goes on at
  * relocation_restart with:
@@ -21,6 +22,47 @@
 	.type	legacy_entry, %function
 legacy_entry:
 	mrs	r5, cpsr		@ the boot mode, before anything changes it
+	and	r0, r5, #PSR_MODE_MASK
+	teq	r0, #PSR_MODE_HYP
+	bne	.Laligned_for_hyp
+
+	/*
+	 * HYP mode only. The HYP vector base takes only 32-byte aligned
+	 * tables, and the loader may have placed the image at any word: move
+	 * everything from .Laligned_for_hyp on down to the 32-byte boundary
+	 * below it, so that the image runs from there on as if loaded there.
+	 * The bytes it moves over are the padding below .Laligned_for_hyp.
+	 * MMU and data cache are off; r1, r2 and r5 are kept.
+	 */
+	.arch	armv7-a
+	adr	r0, .Laligned_for_hyp	@ source
+	bic	r3, r0, #0x1f		@ destination
+	teq	r0, r3
+	beq	.Laligned_for_hyp	@ loaded on a 32-byte boundary
+	ldr	lr, moved_length
+	add	lr, r0, lr		@ source end
+1:	ldmia	r0!, {r4, r6-r12}	@ upwards: the destination lies below
+	stmia	r3!, {r4, r6-r12}
+	cmp	r0, lr
+	blo	1b
+	dsb
+	mcr	p15, 0, r0, c7, c5, 0	@ ICIALLU: no stale code
+	dsb
+	isb
+	adr	r0, .Laligned_for_hyp
+	bic	r0, r0, #0x1f
+	mov	pc, r0			@ go on in the moved image
+moved_length:
+	.word	image_end - .Laligned_for_hyp
+	.arch	armv4
+	/* A whole 32-byte block of padding: the move writes over up to 28
+	   bytes below .Laligned_for_hyp. */
+	.balignl 32, 0xe1a00000
+	.rept	8
+	mov	r0, r0
+	.endr
+
+.Laligned_for_hyp:
 	bl	install_hyp_stub	@ changes r4 and r7 only
 	mov	r7, r1
 	mov	r8, r2

@@ -98,6 +98,21 @@ std::map<std::string, uint32_t> image_symbols(const std::string &image) {
   return elf_symbols(image + ".elf");
 }
 
+uint32_t relocated_image_base(const std::string &image, uint32_t kernel_end) {
+  constexpr uint32_t RELOCATION_MARGIN = 0x900;
+  return ((kernel_end + RELOCATION_MARGIN) & ~0xffu) - image_symbols(image).at("relocation_restart");
+}
+
+std::vector<uint32_t> image_words(const std::string &image, uint32_t offset, uint32_t count) {
+  auto bytes = read_bytes(image);
+  std::vector<uint32_t> words;
+  for (uint32_t i = 0; i < count; ++i) {
+    const uint8_t *b = &bytes.at(offset + 4 * i + 3) - 3;
+    words.push_back(b[0] | b[1] << 8 | b[2] << 16 | uint32_t(b[3]) << 24);
+  }
+  return words;
+}
+
 std::string fixture_file(const std::vector<uint8_t> &bytes, const std::string &name) {
   std::string path = fixture_path(name);
   write_bytes(path, bytes);

@@ -32,6 +32,14 @@ std::string corrupted_copy(const std::string &image, uint32_t offset, const std:
 // The linked image's symbol values, read from its ELF beside it.
 std::map<std::string, uint32_t> image_symbols(const std::string &image);
 
+// Where an image that runs from a 32-byte boundary runs after it has copied
+// itself past a kernel ending at `kernel_end`: its restart point lands on the
+// 256-byte boundary at or below kernel_end + 0x900.
+uint32_t relocated_image_base(const std::string &image, uint32_t kernel_end);
+
+// `count` little-endian words of the image file from `offset` on.
+std::vector<uint32_t> image_words(const std::string &image, uint32_t offset, uint32_t count);
+
 // Writes `bytes` as the fixture file `name`; returns its path.
 std::string fixture_file(const std::vector<uint8_t> &bytes, const std::string &name);
 

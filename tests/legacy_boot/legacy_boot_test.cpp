@@ -88,29 +88,17 @@ TEST_P(LegacyBoot, HypModeBootEntersTheKernelInHypMode) {
   QemuBoot boot;
   boot.machine = machine_virt_hyp();
   boot.kernel = image();
+  uint32_t load = qemu_kernel_address(boot.machine), entry = boot.machine.ram_start + TEXT_OFFSET;
+  expect_relocation_path(boot.kernel, load, entry);
   QemuRun run = boot_under_qemu(boot);
   ASSERT_TRUE(run.reported()) << run.describe();
-  const KernelReport &report = *run.report;
-  EXPECT_EQ(report.number("r0"), 0u);
-  EXPECT_EQ(report.number("r1"), 0xffffffffu);
-  EXPECT_EQ(report.number("r2"), VIRT_TREE);
-  EXPECT_EQ(report.number("entry"), boot.machine.ram_start + TEXT_OFFSET);
-  EXPECT_EQ(report.number("cpsr") & PSR_MODE_MASK, PSR_MODE_HYP);
-  EXPECT_EQ(report.number("cpsr") & PSR_THUMB, 0u);
-  EXPECT_EQ(report.number("hsctlr") & (SCTLR_M | SCTLR_C), 0u) << "HYP MMU and data cache off";
-  EXPECT_EQ(report.number("hvbar") % 32, 0u);
-  EXPECT_EQ(report.fields.at("checksum"), "ok");
-
-  // HVBAR names the kernel-entry vector table: its eight words as built.
-  auto bytes = read_bytes(boot.kernel);
-  uint32_t table = image_symbols(boot.kernel).at("kernel_entry_hyp_vectors");
-  std::vector<uint32_t> expected;
-  for (uint32_t i = 0; i < 8; ++i) {
-    uint32_t off = table + 4 * i;
-    expected.push_back(bytes[off] | bytes[off + 1] << 8 | bytes[off + 2] << 16 |
-                       uint32_t(bytes[off + 3]) << 24);
-  }
-  EXPECT_EQ(report.numbers("hvbar_table"), expected);
+  // After a relocation the vectors are those of the copy past the kernel.
+  uint32_t runs_at = load;
+  if (GetParam().relocates)
+    runs_at = relocated_image_base(
+        boot.kernel, entry + uint32_t(read_bytes(test_kernel_file(GetParam().kernel_size)).size()));
+  expect_hyp_entry(*run.report, {0xffffffff, VIRT_TREE, entry}, boot.kernel,
+                   runs_at + image_symbols(boot.kernel).at("kernel_entry_hyp_vectors"));
 }
 
 INSTANTIATE_TEST_SUITE_P(KernelSizes, LegacyBoot, ::testing::ValuesIn(kSizes),
