@@ -114,12 +114,14 @@ std::vector<DamagedTree> damaged_trees() {
     const Bytes version_16 = as_version_16(intact_tree("reg"));
     add("version_16", DAMAGED_NODE_BANK, version_16);
 
-    // The blocks right after the 36 bytes of a version-16 header.
+    // The memory-reservation map right after the 36 bytes of a version-16
+    // header, where version 17 would keep the structure block's size.
+    const uint32_t padding = header_field(version_16, HeaderField::reservation_map_offset) - 36;
     Bytes short_header(version_16.begin(), version_16.begin() + 36);
-    short_header.insert(short_header.end(), version_16.begin() + 40, version_16.end());
+    short_header.insert(short_header.end(), version_16.begin() + 36 + padding, version_16.end());
     for (HeaderField field : {HeaderField::structure_offset, HeaderField::strings_offset,
                               HeaderField::reservation_map_offset, HeaderField::total_size})
-      set_header_field(short_header, field, header_field(short_header, field) - 4);
+      set_header_field(short_header, field, header_field(short_header, field) - padding);
     add("version_16_header_of_36_bytes", DAMAGED_NODE_BANK, short_header);
 
     // The total size ends inside the damaged node's "reg" (the structure
