@@ -104,7 +104,7 @@ std::vector<DamagedTree> damaged_trees() {
     set_header_field(blob, HeaderField::total_size, uint32_t(blob.size()));
     set_header_field(blob, HeaderField::structure_size,
                      header_field(blob, HeaderField::structure_size) - 2);
-    add("structure_block_ends_inside_the_end_tag", DAMAGED_NODE_BANK, Bytes(blob.begin(), blob.end()));
+    add("structure_block_ends_inside_the_end_tag", DAMAGED_NODE_BANK, blob);
   }
 
   // Version 16 has no structure-block size: the total size bounds the
@@ -129,7 +129,7 @@ std::vector<DamagedTree> damaged_trees() {
     Bytes cut = with_structure_block_last(version_16);
     cut.resize(property_header_offset(cut, DAMAGED_NODE, "reg") + 14);
     set_header_field(cut, HeaderField::total_size, uint32_t(cut.size()));
-    add("version_16_total_size_inside_reg", FIRST_NODE_BANK, Bytes(cut.begin(), cut.end()));
+    add("version_16_total_size_inside_reg", FIRST_NODE_BANK, cut);
 
     Bytes offset_past = version_16;
     set_header_field(offset_past, HeaderField::structure_offset, uint32_t(version_16.size()) + 4);
