@@ -6,8 +6,9 @@
 //
 // The blob's magic is made to hold, and a total size larger than the input
 // is cut to the input's size, so that the check goes as deep into the blob
-// as the header lets it. The whole header is always there: like any reader,
-// both read it before they can tell how large the tree claims to be.
+// as the header lets it. The shortest header, version 16's 36 bytes, is
+// always there: like any reader, all read it before they can tell how large
+// the tree claims to be.
 #include <cstdint>
 #include <cstdio>
 #include <cstdlib>
@@ -21,7 +22,7 @@
 
 namespace {
 
-constexpr size_t HEADER_SIZE = 40;
+constexpr size_t HEADER_SIZE = 36;
 constexpr size_t TOTAL_SIZE_FIELD = 4;
 // 0xf8000000 lies near the top, where banks that reach or pass 4 GiB decide.
 constexpr uint32_t GUESSES[] = {0x40000000, 0x00000000, 0x80000000, 0xf8000000};
