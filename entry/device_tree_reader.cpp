@@ -3,9 +3,11 @@
 namespace {
 
 constexpr uint32_t DEVICE_TREE_MAGIC = 0xd00dfeed;
-constexpr uint32_t HEADER_SIZE = 40;
-// Version 17 brought the structure block's size, which bounds every walk.
-constexpr uint32_t OLDEST_VERSION = 17;
+// Version 16 is the oldest layout read. Version 17 added the structure
+// block's size as the header's last word; in a tree of version 16 the total
+// size bounds the structure block instead.
+constexpr uint32_t OLDEST_VERSION = 16, STRUCTURE_SIZE_VERSION = 17;
+constexpr uint32_t VERSION_16_HEADER_SIZE = 36, HEADER_SIZE = 40;
 // Offsets 2^31 and up would not fit the signed node offsets.
 constexpr uint32_t LARGEST_TOTAL_SIZE = 0x7fffffff;
 
@@ -23,8 +25,8 @@ constexpr uint32_t PROPERTY_HEADER_BYTES = 12;
 constexpr int32_t NO_NODE = -1;
 
 // A block that begins after the header and ends inside the total size.
-bool block_fits(uint32_t offset, uint32_t size, uint32_t total_size) {
-  return offset >= HEADER_SIZE && offset <= total_size && size <= total_size - offset;
+bool block_fits(uint32_t offset, uint32_t size, uint32_t header_size, uint32_t total_size) {
+  return offset >= header_size && offset <= total_size && size <= total_size - offset;
 }
 
 uint32_t align_to_tag(uint32_t offset) { return (offset + TAG_BYTES - 1) & ~(TAG_BYTES - 1); }
@@ -40,21 +42,30 @@ bool DeviceTreeReader::open(const void *blob) {
   if (read_be32(header) != DEVICE_TREE_MAGIC) {
     return false;
   }
-  if (read_be32(header + HEADER_VERSION) < OLDEST_VERSION ||
-      read_be32(header + HEADER_LAST_COMPATIBLE_VERSION) > OLDEST_VERSION) {
+  // A tree is read when a reader of version 17 can read it, and when it
+  // does not claim to need a later reader than its own version.
+  const uint32_t version = read_be32(header + HEADER_VERSION);
+  const uint32_t last_compatible = read_be32(header + HEADER_LAST_COMPATIBLE_VERSION);
+  if (version < OLDEST_VERSION || last_compatible > STRUCTURE_SIZE_VERSION ||
+      last_compatible > version) {
     return false;
   }
+  const bool has_structure_size = version >= STRUCTURE_SIZE_VERSION;
+  const uint32_t header_size = has_structure_size ? HEADER_SIZE : VERSION_16_HEADER_SIZE;
   const uint32_t total_size = read_be32(header + HEADER_TOTAL_SIZE);
-  if (total_size < HEADER_SIZE || total_size > LARGEST_TOTAL_SIZE) {
+  if (total_size < header_size || total_size > LARGEST_TOTAL_SIZE) {
     return false;
   }
   const uint32_t structure_offset = read_be32(header + HEADER_STRUCTURE_OFFSET);
-  const uint32_t structure_size = read_be32(header + HEADER_STRUCTURE_SIZE);
+  // An offset past the total size leaves a version-16 size that wraps, and
+  // the block's check fails on the offset.
+  const uint32_t structure_size = has_structure_size ? read_be32(header + HEADER_STRUCTURE_SIZE)
+                                                     : total_size - structure_offset;
   const uint32_t strings_offset = read_be32(header + HEADER_STRINGS_OFFSET);
   const uint32_t strings_size = read_be32(header + HEADER_STRINGS_SIZE);
-  if (!block_fits(read_be32(header + HEADER_RESERVATION_MAP_OFFSET), 0, total_size) ||
-      !block_fits(structure_offset, structure_size, total_size) ||
-      !block_fits(strings_offset, strings_size, total_size)) {
+  if (!block_fits(read_be32(header + HEADER_RESERVATION_MAP_OFFSET), 0, header_size, total_size) ||
+      !block_fits(structure_offset, structure_size, header_size, total_size) ||
+      !block_fits(strings_offset, strings_size, header_size, total_size)) {
     return false;
   }
   structure_ = header + structure_offset;

@@ -20,10 +20,12 @@ uint32_t read_be32(const uint8_t *at);
 class DeviceTreeReader {
  public:
   // The header check: true, with the reader set up, when `blob` begins with
-  // the device-tree magic and a header of version 17 or a later one that
-  // stays compatible with it, whose total size, memory-reservation map,
-  // structure block and strings block fit together. Reads the 40 header
-  // bytes and nothing else.
+  // the device-tree magic and a header of version 16, 17 or a later one that
+  // stays compatible with 17, whose total size, memory-reservation map,
+  // structure block and strings block fit together. A tree of version 16
+  // has no structure-block size: its structure block reaches to the total
+  // size. Reads the header (36 bytes for version 16, else 40) and nothing
+  // else.
   bool open(const void *blob);
 
   // The root node "/": offset 0 when a node begins there, else negative.

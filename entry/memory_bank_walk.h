@@ -97,9 +97,10 @@ inline bool bank_list_contains(const uint8_t *list, int32_t length, CellCounts c
       continue;
     }
     const uint32_t base = read_be32(size_cells - CELL_BYTES);
-    // The end is taken in 64 bits, so a bank reaching 4 GiB holds every
-    // address from its base up.
-    if (base <= start && start < uint64_t{base} + size) {
+    // The guess's distance from the base against the size: no end is
+    // computed, so none can wrap, and a bank that reaches 4 GiB or runs past
+    // the end of 64-bit addresses holds every address from its base up.
+    if (base <= start && uint64_t{start - base} < size) {
       return true;
     }
     if (base < *lowest) {

@@ -119,10 +119,14 @@ std::string fixture_file(const std::vector<uint8_t> &bytes, const std::string &n
   return path;
 }
 
-std::string compile_device_tree(const std::string &source, const std::string &name) {
+std::string compile_device_tree(const std::string &source, const std::string &name,
+                                const std::vector<std::string> &dtc_options) {
   std::string dts = fixture_path(name + ".dts"), dtb = fixture_path(name + ".dtb");
   std::ofstream(dts) << source;
-  run_program({DTC, "-I", "dts", "-O", "dtb", "-o", dtb, dts});
+  std::vector<std::string> command = {DTC, "-I", "dts", "-O", "dtb", "-o", dtb};
+  command.insert(command.end(), dtc_options.begin(), dtc_options.end());
+  command.push_back(dts);
+  run_program(command);
   return dtb;
 }
 

@@ -43,8 +43,10 @@ std::vector<uint32_t> image_words(const std::string &image, uint32_t offset, uin
 // Writes `bytes` as the fixture file `name`; returns its path.
 std::string fixture_file(const std::vector<uint8_t> &bytes, const std::string &name);
 
-// Compiles device-tree source text with dtc; returns the blob's path.
-std::string compile_device_tree(const std::string &source, const std::string &name);
+// Compiles device-tree source text with dtc, with any further dtc options
+// (such as an output version); returns the blob's path.
+std::string compile_device_tree(const std::string &source, const std::string &name,
+                                const std::vector<std::string> &dtc_options = {});
 
 // Code that sets r0 = 0, r1 = `machine`, r2 = `boot_data` and jumps to
 // `entry`, to be placed with QEMU's generic loader.

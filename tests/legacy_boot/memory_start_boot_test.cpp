@@ -26,6 +26,8 @@ struct Placement {
 Placement on_virt() { return {machine_virt(), 0x41000000, 0x40e00000, 0x40f00000}; }
 // An ARMv5TE core, RAM at 0: the calculated start is 0.
 Placement on_arm926() { return {machine_integratorcp("arm926"), 0x01000000, 0x00e00000, 0x00f00000}; }
+// versatilepb, 128 MiB at 0: the calculated start is 0.
+Placement on_versatilepb() { return {machine_versatilepb(), 0x01000000, 0x00e00000, 0x00f00000}; }
 
 QemuRun boot_with_tree(const Placement &at, const std::string &tree, const std::string &name) {
   QemuBoot boot;
@@ -43,6 +45,7 @@ struct TreeCase {
   Placement (*placement)();
   const char *memory_nodes;  // device-tree source inside the root node
   uint32_t expected_entry;
+  const char *tree_version = "17";  // of the blob dtc writes
 };
 
 const TreeCase kTrees[] = {
@@ -78,6 +81,12 @@ const TreeCase kTrees[] = {
      "#address-cells = <1>; #size-cells = <1>;"
      "memory@300000 { device_type = \"memory\"; reg = <0x300000 0x7d00000>; };",
      0x00408000},
+    // A tree of version 16 has no structure-block size; it is read all the
+    // same, and its only bank, above the image, moves the kernel there.
+    {"versatilepb_version_16_tree_bank_above_the_image", on_versatilepb,
+     "#address-cells = <1>; #size-cells = <1>;"
+     "memory@4000000 { device_type = \"memory\"; reg = <0x4000000 0x4000000>; };",
+     0x04008000, "16"},
 };
 
 class MemoryStartBoot : public ::testing::TestWithParam<TreeCase> {};
@@ -86,7 +95,12 @@ TEST_P(MemoryStartBoot, KernelEnteredAtValidatedStartPlusTextOffset) {
   const TreeCase &c = GetParam();
   const Placement at = c.placement();
   std::string tree = compile_device_tree(
-      std::string("/dts-v1/; / { model = \"velto-test\"; ") + c.memory_nodes + " };", c.name);
+      std::string("/dts-v1/; / { model = \"velto-test\"; ") + c.memory_nodes + " };", c.name,
+      {"-V", c.tree_version});
+  const std::vector<uint8_t> blob = read_bytes(tree);
+  ASSERT_GE(blob.size(), 24u);
+  const uint32_t version = uint32_t(blob[20]) << 24 | blob[21] << 16 | blob[22] << 8 | blob[23];
+  ASSERT_EQ(std::to_string(version), c.tree_version) << "the version dtc wrote";
   QemuRun run = boot_with_tree(at, tree, c.name);
   ASSERT_TRUE(run.reported()) << run.describe();
   expect_svc_entry(*run.report, {MACHINE_TYPE, at.tree, c.expected_entry});

@@ -87,6 +87,64 @@ std::vector<DamagedTree> damaged_trees() {
     add("usable_memory_header_past_the_structure_block", DAMAGED_NODE_BANK, blob);
   }
 
+  // No-op tags among the damaged node's properties: the properties go on
+  // after them.
+  {
+    Bytes blob = tree_with({DEVICE_TYPE, {"velto,removed", cells({0})}, REG});
+    nop_property(blob, DAMAGED_NODE, "velto,removed");
+    add("nop_among_the_properties", DAMAGED_NODE_BANK, blob);
+  }
+
+  // The structure block ends the blob and stops 2 bytes into its end tag:
+  // the walk ends there, having seen both nodes, and reads nothing past the
+  // blob.
+  {
+    Bytes blob = with_structure_block_last(intact_tree("reg"));
+    blob.resize(blob.size() - 2);
+    set_header_field(blob, HeaderField::total_size, uint32_t(blob.size()));
+    set_header_field(blob, HeaderField::structure_size,
+                     header_field(blob, HeaderField::structure_size) - 2);
+    add("structure_block_ends_inside_the_end_tag", DAMAGED_NODE_BANK, blob);
+  }
+
+  // Version 16 has no structure-block size: the total size bounds the
+  // structure block. Older versions, and a tree that claims to need a later
+  // reader than its own version, are not read.
+  {
+    const Bytes version_16 = as_version_16(intact_tree("reg"));
+    add("version_16", DAMAGED_NODE_BANK, version_16);
+
+    // The memory-reservation map right after the 36 bytes of a version-16
+    // header, where version 17 would keep the structure block's size.
+    const uint32_t padding = header_field(version_16, HeaderField::reservation_map_offset) - 36;
+    Bytes short_header(version_16.begin(), version_16.begin() + 36);
+    short_header.insert(short_header.end(), version_16.begin() + 36 + padding, version_16.end());
+    for (HeaderField field : {HeaderField::structure_offset, HeaderField::strings_offset,
+                              HeaderField::reservation_map_offset, HeaderField::total_size})
+      set_header_field(short_header, field, header_field(short_header, field) - padding);
+    add("version_16_header_of_36_bytes", DAMAGED_NODE_BANK, short_header);
+
+    // The total size ends inside the damaged node's "reg" (the structure
+    // block last, so that the strings block stays inside).
+    Bytes cut = with_structure_block_last(version_16);
+    cut.resize(property_header_offset(cut, DAMAGED_NODE, "reg") + 14);
+    set_header_field(cut, HeaderField::total_size, uint32_t(cut.size()));
+    add("version_16_total_size_inside_reg", FIRST_NODE_BANK, cut);
+
+    Bytes offset_past = version_16;
+    set_header_field(offset_past, HeaderField::structure_offset, uint32_t(version_16.size()) + 4);
+    add("version_16_structure_offset_past_the_end", DAMAGED_TREE_GUESS, offset_past);
+
+    Bytes needs_17 = version_16;
+    set_header_field(needs_17, HeaderField::last_compatible_version, 17);
+    add("version_16_last_compatible_17", DAMAGED_TREE_GUESS, needs_17);
+
+    Bytes version_15 = version_16;
+    set_header_field(version_15, HeaderField::version, 15);
+    set_header_field(version_15, HeaderField::last_compatible_version, 15);
+    add("version_15", DAMAGED_TREE_GUESS, version_15);
+  }
+
   // Lengths that are not a multiple of 4: whole cells count, the rest not.
   const Bytes nine_bytes = {0x40, 0x20, 0, 0, 0, 0x10, 0, 0, 0xff};
   const Bytes seven_bytes = {0x40, 0x20, 0, 0, 0, 0x10, 0};

@@ -1,8 +1,10 @@
 // Device trees damaged the ways a boot loader's tree can be broken: lengths
 // that are negative or short on each property the memory-start check reads,
 // names outside the strings block, lengths past the structure block, and
-// headers whose sizes and offsets do not fit. The host tests, the fuzzer's
-// seeds and the QEMU boots use the same table.
+// headers whose sizes and offsets do not fit; and sound trees of shapes a
+// loader may hand over too: no-op tags among the properties, the older
+// layout of version 16. The host tests, the fuzzer's seeds and the QEMU
+// boots use the same table.
 #pragma once
 
 #include <cstdint>

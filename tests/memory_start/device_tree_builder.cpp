@@ -61,8 +61,6 @@ void store_be32(uint8_t *at, uint32_t value) {
   std::memcpy(at, b.data(), b.size());
 }
 
-// The offset in the blob of a property's header: tag, length, name offset.
-
 }  // namespace
 
 uint32_t header_field(const Bytes &blob, HeaderField field) {
@@ -91,4 +89,33 @@ void set_property_length(Bytes &blob, const std::string &node_path, const std::s
 void set_property_name_offset(Bytes &blob, const std::string &node_path,
                               const std::string &property, uint32_t name_offset) {
   store_be32(blob.data() + property_header_offset(blob, node_path, property) + 8, name_offset);
+}
+
+Bytes as_version_16(Bytes blob) {
+  set_header_field(blob, HeaderField::version, 16);
+  set_header_field(blob, HeaderField::last_compatible_version, 16);
+  set_header_field(blob, HeaderField::structure_size, 0);
+  return blob;
+}
+
+Bytes with_structure_block_last(const Bytes &blob) {
+  const uint32_t structure = header_field(blob, HeaderField::structure_offset);
+  const uint32_t strings = header_field(blob, HeaderField::strings_offset);
+  const uint32_t strings_size = header_field(blob, HeaderField::strings_size);
+  if (strings < structure) throw std::runtime_error("the strings block already comes first");
+  Bytes out(blob.begin(), blob.begin() + structure);
+  out.insert(out.end(), blob.begin() + strings, blob.begin() + strings + strings_size);
+  out.resize((out.size() + 3) & ~size_t{3}, 0);  // tags stay word-aligned
+  const uint32_t moved_structure = uint32_t(out.size());
+  out.insert(out.end(), blob.begin() + structure, blob.begin() + strings);
+  set_header_field(out, HeaderField::strings_offset, structure);
+  set_header_field(out, HeaderField::structure_offset, moved_structure);
+  set_header_field(out, HeaderField::total_size, uint32_t(out.size()));
+  return Bytes(out.begin(), out.end());
+}
+
+void nop_property(Bytes &blob, const std::string &node_path, const std::string &property) {
+  const int node = fdt_path_offset(blob.data(), node_path.c_str());
+  if (node < 0) throw std::runtime_error("no node " + node_path);
+  check(fdt_nop_property(blob.data(), node, property.c_str()), "fdt_nop_property");
 }

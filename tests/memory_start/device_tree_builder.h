@@ -55,3 +55,16 @@ void set_property_length(Bytes &blob, const std::string &node_path, const std::s
                          uint32_t length);
 void set_property_name_offset(Bytes &blob, const std::string &node_path,
                               const std::string &property, uint32_t name_offset);
+
+// A version-17 tree as a tree of version 16: the version set, and the word
+// where version 17 keeps the structure block's size cleared, as dtc -V 16
+// writes it.
+Bytes as_version_16(Bytes blob);
+
+// The same tree with its strings block moved in front of the structure
+// block (padded to a whole word), so that the structure block ends the blob.
+Bytes with_structure_block_last(const Bytes &blob);
+
+// Replaces the property `property` of the node at `node_path` with no-op
+// tags, as libfdt's fdt_nop_property does; throws when there is none.
+void nop_property(Bytes &blob, const std::string &node_path, const std::string &property);

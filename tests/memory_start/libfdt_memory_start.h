@@ -1,6 +1,7 @@
-// The memory-start check walked over the host's libfdt instead of the boot
-// program's own reader: the reference that the differential fuzzer and the
-// host tests compare the program with.
+// The memory-start check, the boot program's own walk, over the host's
+// libfdt instead of the program's reader: the differential fuzzer compares
+// the two readers with it. A fault in the walk itself would be on both sides;
+// reference_memory_start.h is the reference for the walk.
 #pragma once
 
 #include <cstdint>

@@ -7,6 +7,7 @@
 
 #include "tests/memory_start/damaged_trees.h"
 #include "tests/memory_start/device_tree_builder.h"
+#include "tests/memory_start/reference_memory_start.h"
 
 namespace {
 
@@ -40,10 +41,28 @@ void PrintTo(const Case &c, std::ostream *os) { *os << c.what; }
 
 class ValidMemoryStart : public testing::TestWithParam<Case> {};
 
+// The independent reference must agree with each expected start too, since
+// the fuzzer trusts it on trees that no table holds.
 TEST_P(ValidMemoryStart, GivesTheExpectedStart) {
   const Case &c = GetParam();
   Bytes blob = build_tree(c.tree);
   EXPECT_EQ(validate_memory_start(c.guess, blob.data()), c.expected) << c.what;
+  EXPECT_EQ(reference_memory_start(c.guess, blob.data()), c.expected) << c.what;
+}
+
+// The same tree in the layout of version 16, which has no structure-block
+// size: the total size bounds the structure block.
+TEST_P(ValidMemoryStart, GivesTheExpectedStartFromAVersion16Tree) {
+  const Case &c = GetParam();
+  Bytes blob = as_version_16(build_tree(c.tree));
+  EXPECT_EQ(validate_memory_start(c.guess, blob.data()), c.expected) << c.what;
+  EXPECT_EQ(reference_memory_start(c.guess, blob.data()), c.expected) << c.what;
+}
+
+// Every cell of a list the same, so that however a cell count of 0 or 3
+// were read, the banks it would find miss the guess and move the start.
+Bytes eight_cells_of(uint32_t value) {
+  return cells({value, value, value, value, value, value, value, value});
 }
 
 const Case kBankCases[] = {
@@ -96,11 +115,27 @@ const Case kBankCases[] = {
     {"#size-cells 2 with a small size",
      root({address_cells(1), size_cells(2)}, {memory_node("memory@0", {reg(cells({0x40100000, 0, 0x100000}))})}),
      0x48000000, 0x40200000},
+    // A size whose low cell is 0: neither ignoring the high cell nor taking
+    // a 0 low cell for size 0 may lose the bank.
+    {"#size-cells 2: a bank of exactly 4 GiB, its size in the high cell",
+     root({address_cells(1), size_cells(2)},
+          {memory_node("memory@0", {reg(cells({0x40000000, 1, 0, 0x20000000, 0, 0x100000}))})}),
+     0x48000000, 0x48000000},
+    {"#size-cells 2: a bank end that wraps 64 bits holds everything from its base up",
+     root({address_cells(1), size_cells(2)},
+          {memory_node("memory@0", {reg(cells({0x80000000, 0xffffffff, 0xffffffff}))})}),
+     0xf8000000, 0xf8000000},
+    {"both counts 2: a bank end that wraps 64 bits holds everything from its base up",
+     root({address_cells(2), size_cells(2)},
+          {memory_node("memory@0", {reg(cells({0, 0x80000000, 0xffffffff, 0xfffff000}))})}),
+     0xf8000000, 0xf8000000},
     {"both counts 2",
      root({address_cells(2), size_cells(2)}, {memory_node("memory@0", {reg(cells({0, 0x40000000, 0, 0x10000000}))})}),
      0x58000000, 0x40000000},
     {"a bank ending at 4 GiB holds the top of memory", single_node(cells({0x80000000, 0x80000000})), 0xf8000000,
      0xf8000000},
+    {"the guess at the base of a bank that is not the lowest",
+     single_node(cells({0x40000000, 0x100000, 0x0, 0x100000})), 0x40000000, 0x40000000},
     {"banks of size 0 are ignored, also one starting at the guess",
      single_node(cells({0x00100000, 0, 0x40000000, 0, 0x60000000, 0x100000})), 0x40000000, 0x60000000},
     {"a lone bank at 0xffffffff is the same as no bank", single_node(cells({0xffffffff, 1})), 0x40000000,
@@ -132,6 +167,20 @@ const Case kBankCases[] = {
     {"#size-cells 0 keeps the guess",
      root({address_cells(1), size_cells(0)}, {memory_node("memory@0", {reg(cells({0x60000000, 0x100000}))})}),
      0x40000000, 0x40000000},
+    // With no address cell a base would come from before the bank: a guess
+    // above every cell keeps that from containing it.
+    {"#address-cells 0 keeps the guess whatever the banks would say",
+     root({address_cells(0), size_cells(1)}, {memory_node("memory@0", {reg(eight_cells_of(0x10000000))})}),
+     0xf8000000, 0xf8000000},
+    {"#address-cells 3 keeps the guess whatever the banks would say",
+     root({address_cells(3), size_cells(1)}, {memory_node("memory@0", {reg(eight_cells_of(0x60000000))})}),
+     0x40000000, 0x40000000},
+    {"#size-cells 0 keeps the guess whatever the banks would say",
+     root({address_cells(1), size_cells(0)}, {memory_node("memory@0", {reg(eight_cells_of(0x60000000))})}),
+     0x40000000, 0x40000000},
+    {"#size-cells 3 keeps the guess whatever the banks would say",
+     root({address_cells(1), size_cells(3)}, {memory_node("memory@0", {reg(eight_cells_of(0x60000000))})}),
+     0x40000000, 0x40000000},
     {"a node named memory without device_type is not a memory node",
      root({address_cells(1), size_cells(1)}, {{"memory@60000000", {reg(cells({0x60000000, 0x100000}))}, {}}}),
      0x40000000, 0x40000000},
@@ -157,6 +206,7 @@ class DamagedTreeStart : public testing::TestWithParam<DamagedTree> {};
 TEST_P(DamagedTreeStart, GivesTheExpectedStartReadingOnlyTheTree) {
   const DamagedTree &t = GetParam();
   EXPECT_EQ(validate_memory_start(DAMAGED_TREE_GUESS, t.blob.data()), t.expected_start);
+  EXPECT_EQ(reference_memory_start(DAMAGED_TREE_GUESS, t.blob.data()), t.expected_start);
 }
 
 INSTANTIATE_TEST_SUITE_P(Damage, DamagedTreeStart, testing::ValuesIn(damaged_trees()),
