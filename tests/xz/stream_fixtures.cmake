@@ -17,3 +17,13 @@ velto_add_test(xz_stream_fixtures_test SOURCES stream_fixtures_test.cpp LIBS xz_
 target_compile_definitions(xz_stream_fixtures_test PRIVATE
   STREAM_FIXTURES_DIR="${XZ_STREAM_FIXTURES_DIR}")
 add_dependencies(xz_stream_fixtures_test xz_stream_fixtures)
+
+# The same test built 32-bit, as the decoder runs on the target, against
+# Debian's i386 liblzma.
+set(XZ_HOST32_LIBLZMA ${VELTO_DEPS_DIR}/i386-liblzma/root/usr/lib/i386-linux-gnu/liblzma.a)
+velto_add_test(xz_stream_fixtures_test32 HOST32
+  SOURCES stream_fixtures_test.cpp single_call.cpp test_heap.cpp corpus.cpp ${VELTO_XZ_SOURCES}
+  LIBS ${XZ_HOST32_LIBLZMA})
+target_compile_definitions(xz_stream_fixtures_test32 PRIVATE
+  STREAM_FIXTURES_DIR="${XZ_STREAM_FIXTURES_DIR}")
+add_dependencies(xz_stream_fixtures_test32 xz_stream_fixtures)

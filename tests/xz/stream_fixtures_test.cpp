@@ -39,36 +39,42 @@ const char *result_name(xz_ret ret) {
   return ret >= 0 && ret <= XZ_BUF_ERROR ? names[ret] : "unknown";
 }
 
-TEST(StreamFixtures, DecodeLikeLiblzmaAtEveryAlignment) {
-  std::vector<Fixture> fixtures = manifest();
-  ASSERT_GT(fixtures.size(), 0u) << "no fixtures in " STREAM_FIXTURES_DIR;
-  for (const Fixture &f : fixtures) {
-    SCOPED_TRACE(f.name);
-    // Built from a range: the copy's allocation ends with the stream.
-    const Bytes file = read_file(STREAM_FIXTURES_DIR "/" + f.name + ".xz");
-    const Bytes stream(file.begin(), file.end());
-    const bool valid = f.result == "XZ_STREAM_END";
+// Each fixture is a case of its own, so that a failure names every
+// fixture that shows it.
+class StreamFixture : public testing::TestWithParam<Fixture> {};
 
-    Bytes reference;
-    ASSERT_EQ(liblzma_decode(stream, reference), valid) << "liblzma disagrees with the manifest";
-    if (valid) ASSERT_EQ(reference.size(), f.output_size);
+TEST_P(StreamFixture, DecodesLikeLiblzmaAtEveryAlignment) {
+  const Fixture &f = GetParam();
+  // Built from a range: the copy's allocation ends with the stream.
+  const Bytes file = read_file(STREAM_FIXTURES_DIR "/" + f.name + ".xz");
+  const Bytes stream(file.begin(), file.end());
+  const bool valid = f.result == "XZ_STREAM_END";
 
-    for (size_t start = 0; start < 4; ++start) {
-      SingleCallResult r = decode_single_call(stream, f.output_size, start);
-      ASSERT_EQ(result_name(r.ret), f.result) << "output starting at " << start;
-      EXPECT_EQ(Bytes(r.out.begin(), r.out.begin() + start), Bytes(start, 0))
-          << "written before the output, starting at " << start;
-      if (valid) {
-        EXPECT_EQ(r.in_pos, stream.size());
-        EXPECT_EQ(r.out_pos, start + f.output_size);
-        ASSERT_TRUE(Bytes(r.out.begin() + start, r.out.end()) == reference)
-            << "output differs from liblzma's, starting at " << start;
-      }
-    }
-    if (valid && f.output_size > 0) {
-      EXPECT_EQ(decode_single_call(stream, f.output_size - 1).ret, XZ_BUF_ERROR);
+  Bytes reference;
+  ASSERT_EQ(liblzma_decode(stream, reference), valid) << "liblzma disagrees with the manifest";
+  if (valid) ASSERT_EQ(reference.size(), f.output_size);
+
+  for (size_t start = 0; start < 4; ++start) {
+    SingleCallResult r = decode_single_call(stream, f.output_size, start);
+    ASSERT_STREQ(result_name(r.ret), f.result.c_str()) << "output starting at " << start;
+    EXPECT_EQ(Bytes(r.out.begin(), r.out.begin() + start), Bytes(start, 0))
+        << "written before the output, starting at " << start;
+    if (valid) {
+      EXPECT_EQ(r.in_pos, stream.size());
+      EXPECT_EQ(r.out_pos, start + f.output_size);
+      ASSERT_TRUE(Bytes(r.out.begin() + start, r.out.end()) == reference)
+          << "output differs from liblzma's, starting at " << start;
     }
   }
+  if (valid && f.output_size > 0) {
+    EXPECT_EQ(decode_single_call(stream, f.output_size - 1).ret, XZ_BUF_ERROR);
+  }
 }
+
+INSTANTIATE_TEST_SUITE_P(Build, StreamFixture, testing::ValuesIn(manifest()),
+                         [](const testing::TestParamInfo<Fixture> &info) { return info.param.name; });
+
+// Without this an empty or missing manifest would leave nothing to fail.
+TEST(StreamFixtures, TheBuildMadeThem) { EXPECT_FALSE(manifest().empty()); }
 
 } // namespace
