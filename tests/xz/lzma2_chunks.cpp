@@ -1,7 +1,5 @@
 #include "tests/xz/lzma2_chunks.h"
 
-#include <lzma.h>
-
 #include <stdexcept>
 
 namespace {
@@ -9,51 +7,6 @@ namespace {
 void fail(const char *what) { throw std::runtime_error(what); }
 
 } // namespace
-
-Bytes lzma2_encode(const Bytes &input, const Lzma2Options &options) {
-  lzma_options_lzma lzma;
-  if (lzma_lzma_preset(&lzma, options.preset)) fail("lzma_lzma_preset");
-  lzma.dict_size = options.dict_size;
-  if (options.preset_dictionary != nullptr) {
-    lzma.preset_dict = options.preset_dictionary->data();
-    lzma.preset_dict_size = static_cast<uint32_t>(options.preset_dictionary->size());
-  }
-  lzma_filter filters[3] = {{LZMA_FILTER_ARM, nullptr}, {LZMA_FILTER_LZMA2, &lzma},
-                            {LZMA_VLI_UNKNOWN, nullptr}};
-  lzma_stream stream = LZMA_STREAM_INIT;
-  if (lzma_raw_encoder(&stream, options.arm ? filters : filters + 1) != LZMA_OK) {
-    fail("lzma_raw_encoder");
-  }
-  Bytes out(input.size() + input.size() / 2 + 4096);
-  stream.next_out = out.data();
-  stream.avail_out = out.size();
-  size_t step = options.sync_every != 0 ? options.sync_every : input.size() + 1;
-  for (size_t done = 0;;) {
-    size_t piece = input.size() - done < step ? input.size() - done : step;
-    stream.next_in = input.data() + done;
-    stream.avail_in = piece;
-    done += piece;
-    lzma_action action = done == input.size() ? LZMA_FINISH : LZMA_SYNC_FLUSH;
-    lzma_ret ret;
-    do {
-      ret = lzma_code(&stream, action);
-      if (stream.avail_out == 0) {
-        size_t used = out.size();
-        out.resize(out.size() * 2);
-        stream.next_out = out.data() + used;
-        stream.avail_out = out.size() - used;
-      }
-    } while (ret == LZMA_OK && (stream.avail_in != 0 || action == LZMA_FINISH));
-    if (action == LZMA_FINISH) {
-      if (ret != LZMA_STREAM_END) fail("raw LZMA2 encoding");
-      break;
-    }
-    if (ret != LZMA_STREAM_END) fail("sync flush");
-  }
-  out.resize(stream.total_out);
-  lzma_end(&stream);
-  return out;
-}
 
 std::vector<Lzma2Chunk> lzma2_chunks(const Bytes &data) {
   std::vector<Lzma2Chunk> chunks;

@@ -1,5 +1,6 @@
-// LZMA2 data as liblzma's raw encoder makes it, taken apart into its chunks
-// so that tests can join, reframe or damage them and put them back together.
+// LZMA2 data (as liblzma's raw encoder makes it) taken apart into its
+// chunks, so that tests can join, reframe or damage them and put them back
+// together.
 #pragma once
 
 #include <stddef.h>
@@ -19,20 +20,6 @@ struct Lzma2Chunk {
   uint8_t properties;
   Bytes data; // the stored bytes, or the packed LZMA data
 };
-
-struct Lzma2Options {
-  uint32_t dict_size = 64 * 1024;
-  uint32_t preset = 6;
-  bool arm = false;
-  // The dictionary that the encoder starts from: the first chunk then
-  // resets no dictionary.
-  const Bytes *preset_dictionary = nullptr;
-  // Chunk ends forced every sync_every input bytes (0: none).
-  size_t sync_every = 0;
-};
-
-// liblzma's raw LZMA2 encoding of input (behind the Arm filter with arm).
-Bytes lzma2_encode(const Bytes &input, const Lzma2Options &options);
 
 // The chunks of LZMA2 data up to its end byte, which is not kept; aborts
 // when the data is not well framed.

@@ -18,6 +18,7 @@
 #include <string>
 
 #include "tests/xz/corpus_files.h"
+#include "tests/xz/liblzma_encoders.h"
 #include "tests/xz/lzma2_chunks.h"
 #include "tests/xz/single_call.h"
 #include "tests/xz/stream_assembly.h"
@@ -69,52 +70,6 @@ std::vector<Lzma2Chunk> join(std::vector<Lzma2Chunk> a, const std::vector<Lzma2C
   return a;
 }
 
-// The .xz encoder of liblzma over input, with a block ending at every cut
-// (a full flush) and a chunk ending every sync_every bytes (sync flushes).
-Bytes xz_encode(const Bytes &input, bool arm, lzma_check check, std::vector<size_t> cuts = {},
-                size_t sync_every = 0) {
-  lzma_options_lzma lzma;
-  lzma_lzma_preset(&lzma, 6);
-  lzma.dict_size = 64 * 1024;
-  lzma_filter filters[3] = {{LZMA_FILTER_ARM, nullptr}, {LZMA_FILTER_LZMA2, &lzma},
-                            {LZMA_VLI_UNKNOWN, nullptr}};
-  lzma_stream s = LZMA_STREAM_INIT;
-  if (lzma_stream_encoder(&s, arm ? filters : filters + 1, check) != LZMA_OK) {
-    throw std::runtime_error("lzma_stream_encoder");
-  }
-  // Points where the input is handed over with a flush: cuts are full
-  // flushes, the sync points in between sync flushes.
-  std::vector<std::pair<size_t, lzma_action>> stops;
-  size_t last = 0;
-  cuts.push_back(input.size());
-  for (size_t cut : cuts) {
-    for (size_t p = last + sync_every; sync_every != 0 && p < cut; p += sync_every) {
-      stops.push_back({p, LZMA_SYNC_FLUSH});
-    }
-    stops.push_back({cut, cut == input.size() ? LZMA_FINISH : LZMA_FULL_FLUSH});
-    last = cut;
-  }
-  Bytes out(input.size() * 2 + 65536 + 64 * stops.size());
-  s.next_out = out.data();
-  s.avail_out = out.size();
-  size_t done = 0;
-  for (auto [stop, action] : stops) {
-    s.next_in = input.data() + done;
-    s.avail_in = stop - done;
-    done = stop;
-    lzma_ret ret;
-    do {
-      ret = lzma_code(&s, action);
-    } while (ret == LZMA_OK && s.avail_out != 0);
-    if (ret != LZMA_STREAM_END) throw std::runtime_error("xz encoding");
-  }
-  out.resize(s.total_out);
-  lzma_end(&s);
-  return out;
-}
-
-Bytes xz_encode(const Bytes &input) { return xz_encode(input, false, LZMA_CHECK_CRC32); }
-
 // Matches at each distance that end on the last output byte, or 1-3 bytes
 // before it (literals behind), of a length whose last word copy is short.
 void matches_at_distances() {
@@ -150,7 +105,7 @@ void output_sizes() {
     if (size >= 65) {
       // Arm code from an odd place: the block ends inside an instruction.
       Bytes code = slice(arm_runtime(), 4096, 4096 + size);
-      valid("size_" + std::to_string(size) + "_arm", xz_encode(code, true, LZMA_CHECK_NONE), code);
+      valid("size_" + std::to_string(size) + "_arm", xz_encode(code, true, Check::none), code);
     }
   }
 }
@@ -161,16 +116,16 @@ void flushes() {
   Bytes mixed = join(text(1500, 21), slice(arm_runtime(), 8192, 8192 + 1500));
   for (size_t every : {1, 2, 3, 5, 7, 16, 100, 1000}) {
     valid("sync_flush_every_" + std::to_string(every),
-          xz_encode(mixed, false, LZMA_CHECK_CRC32, {}, every), mixed);
+          xz_encode(mixed, false, Check::crc32, {}, every), mixed);
   }
   for (size_t every : {1, 3, 4, 5, 7, 255, 1001}) {
     std::vector<size_t> cuts;
     for (size_t p = every; p < mixed.size(); p += every) cuts.push_back(p);
     valid("full_flush_every_" + std::to_string(every),
-          xz_encode(mixed, false, LZMA_CHECK_CRC32, cuts), mixed);
+          xz_encode(mixed, false, Check::crc32, cuts), mixed);
     Bytes code = slice(arm_runtime(), 8192, 8192 + 3000);
     valid("arm_full_flush_every_" + std::to_string(every) + "_no_check",
-          xz_encode(code, true, LZMA_CHECK_NONE, cuts), code);
+          xz_encode(code, true, Check::none, cuts), code);
   }
 }
 
@@ -185,11 +140,11 @@ void arm_blocks_at_unaligned_addresses() {
   for (size_t first = 1001; first <= 1003; ++first) {
     for (size_t end : {bl + 1, bl + 2, bl + 3, bl + 4, bl + 5, bl + 6, bl + 7}) {
       Bytes input = join(slice(code, 0, first), slice(code, begin, end));
-      for (lzma_check check : {LZMA_CHECK_NONE, LZMA_CHECK_CRC32}) {
+      for (Check check : {Check::none, Check::crc32}) {
         valid("arm_block2_at_" + std::to_string(first % 4) + "_ends_bl" +
                   (end < bl + 4 ? "_inside_" + std::to_string(end - bl)
                                 : "_plus_" + std::to_string(end - bl - 4)) +
-                  (check == LZMA_CHECK_NONE ? "_no_check" : "_crc32"),
+                  (check == Check::none ? "_no_check" : "_crc32"),
               xz_encode(input, true, check, {first}), input);
       }
     }
@@ -207,7 +162,7 @@ void stored_chunks() {
 }
 
 Bytes one_block(const std::vector<Lzma2Chunk> &chunks, const Bytes &output,
-                lzma_check check = LZMA_CHECK_CRC32) {
+                Check check = Check::crc32) {
   return assemble_stream({BlockPieces{lzma2_join(chunks), output}}, check);
 }
 
@@ -260,22 +215,22 @@ void damaged_framing() {
   without_properties[stored + 1].control = 0xa0;
   without_properties[stored + 1].has_properties = false;
   damaged("damaged_state_reset_without_properties",
-          one_block(without_properties, output, LZMA_CHECK_NONE), output.size(),
+          one_block(without_properties, output, Check::none), output.size(),
           "XZ_DATA_ERROR");
   std::vector<Lzma2Chunk> block_start(without_properties.begin() + stored,
                                       without_properties.end());
   damaged("damaged_block_begins_stored_then_lzma_without_properties",
-          one_block(block_start, join(noise, more), LZMA_CHECK_NONE), noise.size() + more.size(),
+          one_block(block_start, join(noise, more), Check::none), noise.size() + more.size(),
           "XZ_DATA_ERROR");
 
   auto no_reset = chunks;
   no_reset[0].control = 0xc0;
-  damaged("damaged_first_chunk_without_dict_reset", one_block(no_reset, output, LZMA_CHECK_NONE),
+  damaged("damaged_first_chunk_without_dict_reset", one_block(no_reset, output, Check::none),
           output.size(), "XZ_DATA_ERROR");
   std::vector<Lzma2Chunk> stored_first(chunks.begin() + stored, chunks.end());
   stored_first[0].control = 2;
   damaged("damaged_first_stored_chunk_without_dict_reset",
-          one_block(stored_first, join(noise, more), LZMA_CHECK_NONE), noise.size() + more.size(),
+          one_block(stored_first, join(noise, more), Check::none), noise.size() + more.size(),
           "XZ_DATA_ERROR");
 
   // A stored chunk after another one (control 2), given the undefined 3.
@@ -285,7 +240,7 @@ void damaged_framing() {
   while (second < stored_chunks.size() && stored_chunks[second].control != 2) ++second;
   if (second == stored_chunks.size()) throw std::runtime_error("no second stored chunk");
   stored_chunks[second].control = 3;
-  damaged("damaged_control_3", one_block(stored_chunks, noise_long, LZMA_CHECK_NONE),
+  damaged("damaged_control_3", one_block(stored_chunks, noise_long, Check::none),
           noise_long.size(), "XZ_DATA_ERROR");
 
   // The last LZMA chunk with a byte too many, and with its last byte
@@ -298,11 +253,11 @@ void damaged_framing() {
   };
   auto extra = chunks;
   last_lzma(extra).data.push_back(0);
-  damaged("damaged_chunk_longer_than_its_symbols", one_block(extra, output, LZMA_CHECK_NONE),
+  damaged("damaged_chunk_longer_than_its_symbols", one_block(extra, output, Check::none),
           output.size(), "XZ_DATA_ERROR");
   auto code = chunks;
   last_lzma(code).data.back() ^= 0x01;
-  damaged("damaged_chunk_code_not_zero_at_end", one_block(code, output, LZMA_CHECK_NONE),
+  damaged("damaged_chunk_code_not_zero_at_end", one_block(code, output, Check::none),
           output.size(), "XZ_DATA_ERROR");
 
   // A dictionary reset (0xe0) where the encoder kept the dictionary: the
@@ -318,7 +273,7 @@ void damaged_framing() {
     }
   }
   damaged("damaged_dict_reset_with_matches_before_it",
-          one_block(carried, join(aligned, repeats), LZMA_CHECK_NONE),
+          one_block(carried, join(aligned, repeats), Check::none),
           aligned.size() + repeats.size(), "XZ_DATA_ERROR");
 }
 
@@ -329,12 +284,12 @@ void damaged_dictionary_size() {
     Bytes input = join(piece, piece);
     BlockPieces block{lzma2_encode(input, {}), input, 4096};
     damaged("damaged_match_beyond_dict_" + std::to_string(distance),
-            assemble_stream({block}, LZMA_CHECK_NONE), input.size(), "XZ_DATA_ERROR");
+            assemble_stream({block}, Check::none), input.size(), "XZ_DATA_ERROR");
   }
   Bytes piece = random_bytes(4096, 62);
   Bytes input = join(piece, piece);
   valid("match_at_dict_size",
-        assemble_stream({BlockPieces{lzma2_encode(input, {}), input, 4096}}, LZMA_CHECK_NONE),
+        assemble_stream({BlockPieces{lzma2_encode(input, {}), input, 4096}}, Check::none),
         input);
 }
 
@@ -368,7 +323,7 @@ Bytes with_long_index_count(const Bytes &stream) {
 void damaged_structures() {
   Bytes input = text(3001, 71);
   std::vector<size_t> cut = {1500};
-  Bytes stream = xz_encode(input, false, LZMA_CHECK_NONE, cut);
+  Bytes stream = xz_encode(input, false, Check::none, cut);
 
   for (int delta : {+1, -1}) {
     Bytes wrong = stream;
@@ -389,11 +344,11 @@ void damaged_structures() {
     Bytes lzma2 = lzma2_encode(words, {});
     BlockPieces block{lzma2, words};
     block.sizes_in_header = true;
-    Bytes header_only = assemble_stream({block}, LZMA_CHECK_NONE);
+    Bytes header_only = assemble_stream({block}, Check::none);
     size_t header = first_block_header_size(header_only);
     if ((header + lzma2.size()) % 4 == 0) continue;
     block.padding_byte = 0x01;
-    damaged("damaged_block_padding", assemble_stream({block}, LZMA_CHECK_NONE), words.size(),
+    damaged("damaged_block_padding", assemble_stream({block}, Check::none), words.size(),
             "XZ_DATA_ERROR");
 
     // The header's compressed size with a superfluous zero byte, taken

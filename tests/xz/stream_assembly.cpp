@@ -12,8 +12,8 @@ void require(bool ok, const char *what) {
 
 } // namespace
 
-Bytes assemble_stream(const std::vector<BlockPieces> &blocks, int check_value) {
-  auto check = static_cast<lzma_check>(check_value);
+Bytes assemble_stream(const std::vector<BlockPieces> &blocks, Check check_kind) {
+  lzma_check check = check_kind == Check::crc32 ? LZMA_CHECK_CRC32 : LZMA_CHECK_NONE;
   lzma_stream_flags flags{};
   flags.version = 0;
   flags.check = check;

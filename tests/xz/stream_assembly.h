@@ -9,7 +9,7 @@
 
 #include <vector>
 
-using Bytes = std::vector<uint8_t>;
+#include "tests/xz/liblzma_encoders.h"
 
 struct BlockPieces {
   Bytes lzma2;  // the block's LZMA2 data, end byte included
@@ -20,5 +20,4 @@ struct BlockPieces {
   uint8_t padding_byte = 0; // what the block padding is made of
 };
 
-// check is LZMA_CHECK_NONE or LZMA_CHECK_CRC32 (an lzma_check value).
-Bytes assemble_stream(const std::vector<BlockPieces> &blocks, int check);
+Bytes assemble_stream(const std::vector<BlockPieces> &blocks, Check check);

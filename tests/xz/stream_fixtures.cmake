@@ -2,7 +2,7 @@
 # build into BUILD/tests/xz/stream_fixtures (NAME.xz and manifest.txt; see
 # make_stream_fixtures.cpp), and the host test that decodes them all.
 set(XZ_STREAM_FIXTURES_DIR ${CMAKE_CURRENT_BINARY_DIR}/stream_fixtures)
-add_executable(make_stream_fixtures make_stream_fixtures.cpp lzma2_chunks.cpp
+add_executable(make_stream_fixtures make_stream_fixtures.cpp lzma2_chunks.cpp liblzma_encoders.cpp
   stream_assembly.cpp)
 target_link_libraries(make_stream_fixtures PRIVATE xz_test_support xz_stream_edit)
 add_custom_command(OUTPUT ${XZ_STREAM_FIXTURES_DIR}/manifest.txt
