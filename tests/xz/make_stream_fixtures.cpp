@@ -180,9 +180,10 @@ std::vector<Lzma2Chunk> noise_then(const Bytes &noise, const Bytes &rest) {
 
 // Dictionary resets after the first chunk of a block: by a stored chunk
 // (then the next LZMA chunk brings properties), by an LZMA chunk, and a
-// properties reset that keeps the dictionary. The first part is 1001 bytes
-// long, so that positions counted from the block's start would differ from
-// those counted from the reset in their low bits.
+// properties reset that keeps the dictionary. A decoder that missed a reset
+// would give the first literal after it a context byte (there is none) and
+// let matches reach back across it; the first part, 1001 bytes, also puts
+// the reset at an odd position.
 void dictionary_resets() {
   Bytes first = text(1001, 41), noise = random_bytes(300, 42), more = text(2000, 43);
   auto base = chunks_of(first);
@@ -208,8 +209,10 @@ void damaged_framing() {
   auto chunks = join(chunks_of(first), noise_then(noise, more));
   // chunks: [LZMA with dictionary reset...] [stored, dictionary reset] [LZMA, properties]...
   size_t stored = 0;
-  while (chunks[stored].control != 1) ++stored;
-  if (!chunks[stored + 1].has_properties) throw std::runtime_error("no properties after reset");
+  while (stored + 1 < chunks.size() && chunks[stored].control != 1) ++stored;
+  if (stored + 1 == chunks.size() || !chunks[stored + 1].has_properties) {
+    throw std::runtime_error("no stored chunk with a dictionary reset, then properties");
+  }
 
   auto without_properties = chunks;
   without_properties[stored + 1].control = 0xa0;
