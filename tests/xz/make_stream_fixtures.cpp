@@ -341,6 +341,14 @@ void damaged_structures() {
   damaged("damaged_index_count_not_minimal", with_long_index_count(stream), input.size(),
           "XZ_DATA_ERROR");
 
+  // Index padding that is not zero, under a CRC that covers it.
+  Bytes padded = stream;
+  size_t crc_at = padded.size() - 12 - 4;
+  if (padded[crc_at - 1] != 0) throw std::runtime_error("no index padding");
+  padded[crc_at - 1] = 0x01;
+  reseal(padded, index_offset(padded), crc_at, crc_at);
+  damaged("damaged_index_padding", padded, input.size(), "XZ_DATA_ERROR");
+
   // Block padding: LZMA2 data of a length that is not a multiple of 4.
   for (size_t size = 3000;; ++size) {
     Bytes words = text(size, 72);
