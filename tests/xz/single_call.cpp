@@ -4,12 +4,13 @@
 
 #include <stdexcept>
 
-SingleCallResult decode_single_call(const uint8_t *in, size_t in_size, size_t out_size) {
-  SingleCallResult result{XZ_MEM_ERROR, Bytes(out_size), 0, 0};
+SingleCallResult decode_single_call(const uint8_t *in, size_t in_size, size_t out_size,
+                                    size_t out_start) {
+  SingleCallResult result{XZ_MEM_ERROR, Bytes(out_start + out_size), 0, out_start};
   xz_crc32_init();
   xz_dec *state = xz_dec_init(XZ_SINGLE, 0);
   if (state == nullptr) return result;
-  xz_buf buffer = {in, 0, in_size, result.out.data(), 0, out_size};
+  xz_buf buffer = {in, 0, in_size, result.out.data(), out_start, out_start + out_size};
   result.ret = xz_dec_run(state, &buffer);
   xz_dec_end(state);
   result.in_pos = buffer.in_pos;
@@ -17,8 +18,8 @@ SingleCallResult decode_single_call(const uint8_t *in, size_t in_size, size_t ou
   return result;
 }
 
-SingleCallResult decode_single_call(const Bytes &in, size_t out_size) {
-  return decode_single_call(in.data(), in.size(), out_size);
+SingleCallResult decode_single_call(const Bytes &in, size_t out_size, size_t out_start) {
+  return decode_single_call(in.data(), in.size(), out_size, out_start);
 }
 
 bool liblzma_decode(const Bytes &in, Bytes &out) {
