@@ -39,8 +39,9 @@ TEST(Armv4LegacyRoadCheck, NamesEveryReachedNewerInstruction) {
       {"unfollowed_computed_branch", "cannot follow"},
   };
   for (const auto &[routine, kind] : expected_kind) {
-    ASSERT_TRUE(found.count(routine)) << routine;
-    EXPECT_NE(found[routine].find(kind), std::string::npos) << routine << ": " << found[routine];
+    EXPECT_TRUE(found.count(routine)) << routine;
+    if (found.count(routine))
+      EXPECT_NE(found[routine].find(kind), std::string::npos) << routine << ": " << found[routine];
   }
   for (const auto &[routine, what] : found)
     EXPECT_TRUE(expected_kind.count(routine)) << routine << ": " << what;
