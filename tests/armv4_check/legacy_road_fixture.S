@@ -35,6 +35,7 @@ legacy_entry:
 	bl	jump_through_offsets
 	bl	newer_vfp
 	bl	restart_in_a_copy
+	bl	kept_vectors_address
 #ifdef WITHOUT_NEWER
 	b	.
 #else
@@ -199,6 +200,24 @@ restart_in_a_copy:
 	adr	r0, restart_in_a_copy
 	add	pc, r0, r6
 	.size	restart_in_a_copy, . - restart_in_a_copy
+
+/* A HYP vector table's address, taken on a plain way, and handed on. */
+	.type	kept_vectors_address, %function
+kept_vectors_address:
+	adr	r0, kept_hyp_vectors
+	mov	pc, lr
+	.size	kept_vectors_address, . - kept_vectors_address
+
+	.balign	32
+kept_hyp_vectors:				@ every slot to the handler
+	.rept	8
+	b	kept_hyp_trap
+	.endr
+
+	.type	kept_hyp_trap, %function
+kept_hyp_trap:
+	eret
+	.size	kept_hyp_trap, . - kept_hyp_trap
 
 /* A jump into a ladder of branches by a computed index: not followed. */
 	.type	unfollowed_computed_branch, %function

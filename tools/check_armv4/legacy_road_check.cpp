@@ -104,6 +104,7 @@ class LegacyRoad {
   char mapping_at(const CodeSection &section, uint32_t address) const;
   bool is_arm_code(uint32_t address) const;
   bool is_data_in_code(uint32_t address) const;
+  bool is_vector_table(uint32_t address) const;
   std::optional<uint32_t> word_at(uint32_t address) const;
   std::optional<std::pair<uint32_t, uint32_t>> symbol_holding(const std::string &name) const;
   std::string routine_of(uint32_t address) const;
@@ -159,6 +160,19 @@ bool LegacyRoad::is_arm_code(uint32_t address) const {
 bool LegacyRoad::is_data_in_code(uint32_t address) const {
   const CodeSection *s = section_of(address);
   return s && mapping_at(*s, address) == 'd';
+}
+
+// Eight branches at a 32-byte boundary: a table of exception vectors, entered
+// by exceptions only. The program installs such tables for HYP mode alone.
+bool LegacyRoad::is_vector_table(uint32_t address) const {
+  if (address % 32) return false;
+  for (uint32_t slot = address; slot < address + 32; slot += 4) {
+    auto w = word_at(slot);
+    if (!w || !is_arm_code(slot) || condition_of(*w) != COND_AL) return false;
+    ControlFlow flow = control_flow(*w, slot);
+    if (!flow.branch_target || flow.link) return false;
+  }
+  return true;
 }
 
 std::optional<uint32_t> LegacyRoad::word_at(uint32_t address) const {
@@ -306,8 +320,8 @@ void LegacyRoad::walk(uint32_t address, PathState state) {
     if (auto dp = data_processing(w); dp && dp->rd != 15) {
       settle(dp->rd, result);
       bool from_pc = dp->rn == 15 || (!dp->immediate && dp->rm == 15);
-      if (from_pc && result.known == Known::NUMBER && is_arm_code(result.number))
-        queue(result.number);
+      bool code_address = from_pc && result.known == Known::NUMBER && is_arm_code(result.number);
+      if (code_address && !is_vector_table(result.number)) queue(result.number);
     } else if (auto t = single_transfer(w); t && t->load && t->rd != 15) {
       settle(t->rd, result);
     }

@@ -25,6 +25,9 @@
 //   through a register (mov lr, pc; mov pc, Rn or ldr pc, ...), a target
 //   taken with adr, and every routine the entry code points to. Such an
 //   address in a data run is data (a literal pool, a table, layout words).
+//   One of eight branches at a 32-byte boundary is a table of exception
+//   vectors, which the program installs for HYP mode only: taking its
+//   address does not enter it (a jump to it does).
 // - Every function whose address reached code takes by a relocation (the
 //   link check admits no absolute address outside the global offset table,
 //   so compiled code gets function pointers only that way).
@@ -59,9 +62,7 @@
 //   extensions. After `mrs Rx, cpsr|spsr; and Ry, Rx, #0x1f; teq|cmp Ry,
 //   #0x1a`, an instruction on EQ runs only in HYP mode and is not read, and
 //   after a branch or return taken on NE the code that follows runs only in
-//   HYP mode; neither is followed. So the HYP vector tables, whose
-//   addresses the entry code takes only there, are not read as ARMv4 code;
-//   an address of one taken on a plain way would be, and fail the check.
+//   HYP mode; neither is followed.
 #pragma once
 
 #include <cstdint>
