@@ -35,6 +35,7 @@ legacy_entry:
 	bl	jump_through_offsets
 	bl	newer_vfp
 	bl	restart_in_a_copy
+	bl	restart_in_a_copy_by_register
 	bl	kept_vectors_address
 #ifdef WITHOUT_NEWER
 	b	.
@@ -200,6 +201,15 @@ restart_in_a_copy:
 	adr	r0, restart_in_a_copy
 	add	pc, r0, r6
 	.size	restart_in_a_copy, . - restart_in_a_copy
+
+	.type	restart_in_a_copy_by_register, %function
+restart_in_a_copy_by_register:
+	teq	r6, #0
+	moveq	pc, lr
+	adr	r0, restart_in_a_copy_by_register
+	add	r0, r0, r6
+	mov	pc, r0
+	.size	restart_in_a_copy_by_register, . - restart_in_a_copy_by_register
 
 /* A HYP vector table's address, taken on a plain way, and handed on. */
 	.type	kept_vectors_address, %function

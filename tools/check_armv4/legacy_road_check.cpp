@@ -32,6 +32,7 @@ enum class Known : uint8_t {
   NUMBER,       // a number the walk computed (an address where `relative` is set)
   COMPUTED,     // an address the walk computed, changed by what it does not know
   TABLE_ENTRY,  // a word loaded from a data run inside the code
+  MOVED,        // a routine's first instruction plus an offset: the routine in a moved copy
 };
 constexpr uint32_t MIXED_ORIGIN = 0xffffffff;
 struct Value {
@@ -41,10 +42,7 @@ struct Value {
   // An address: the one the PC gave, before any arithmetic (MIXED_ORIGIN
   // when several meet).
   uint32_t origin = 0;
-  bool is_address() const {
-    return (known == Known::NUMBER && relative) || known == Known::COMPUTED ||
-           known == Known::TABLE_ENTRY;
-  }
+  bool is_address() const { return (known == Known::NUMBER && relative) || known > Known::NUMBER; }
   bool operator==(const Value &o) const {
     return known == o.known && relative == o.relative && number == o.number &&
            origin == o.origin;
@@ -110,6 +108,7 @@ class LegacyRoad {
   std::string routine_of(uint32_t address) const;
   void report(uint32_t address, uint32_t word, const std::string &what);
   void queue(uint32_t address, const PathState &state = {}) { pending_.push_back({address, state}); }
+  bool is_routine_start(uint32_t address) const;
   void walk(uint32_t address, PathState state);
   void follow_pc_write(uint32_t address, uint32_t word, const PathState &state);
   void follow_register(uint32_t address, uint32_t word, const Value &value);
@@ -189,6 +188,11 @@ std::optional<std::pair<uint32_t, uint32_t>> LegacyRoad::symbol_holding(
   return std::nullopt;
 }
 
+bool LegacyRoad::is_routine_start(uint32_t address) const {
+  return is_arm_code(address) && std::any_of(functions_.begin(), functions_.end(),
+                                             [&](const ElfSymbol &f) { return f.value == address; });
+}
+
 std::string LegacyRoad::routine_of(uint32_t address) const {
   std::string name = "?";
   for (const ElfSymbol &f : functions_) {
@@ -246,6 +250,10 @@ Value LegacyRoad::value_after(uint32_t address, uint32_t w, const PathState &sta
     return {Known::NUMBER, true, result, from_pc ? result : (first.relative ? first : second).origin};
   }
   if (first.is_address() && second.is_address()) return {Known::COMPUTED, false, 0, MIXED_ORIGIN};
+  if (dp->opcode == DP_ADD && dp->operand_is_plain_register())
+    for (const Value &v : {first, second})
+      if (v.known == Known::NUMBER && v.relative && is_routine_start(v.number))
+        return {Known::MOVED, false, 0, v.number};
   if (first.is_address() || second.is_address())
     return computed_from(first.is_address() ? first : second);
   return {};
@@ -377,11 +385,8 @@ void LegacyRoad::follow_pc_write(uint32_t address, uint32_t w, const PathState &
       return follow_table(address, w, second.number, first.number);
     if (base_known && second.known == Known::NUMBER)
       return follow_register(address, w, {Known::NUMBER, true, first.number + second.number});
-    bool routine_start = std::any_of(functions_.begin(), functions_.end(), [&](const ElfSymbol &f) {
-      return f.value == first.number;
-    });
-    if (base_known && routine_start && is_arm_code(first.number))
-      return queue(first.number);  // the same routine in a moved copy of the image
+    if (Value moved = value_after(address, w, state); moved.known == Known::MOVED)
+      return follow_register(address, w, moved);
   }
   report(address, w, "computed branch the check cannot follow");
 }
@@ -397,6 +402,8 @@ void LegacyRoad::follow_register(uint32_t address, uint32_t w, const Value &valu
       return report(address, w, "computed branch the check cannot follow");
     case Known::TABLE_ENTRY:
       return follow_table(address, w, value.number, std::nullopt);
+    case Known::MOVED:
+      return queue(value.origin);
     case Known::NUMBER:
       if (is_arm_code(value.number)) return queue(value.number);
       if (section_of(value.number)) return report(address, w, "jump into data in the code");

@@ -43,8 +43,11 @@
 //   run that gives ARM code; ldr pc from such a table to each word that is
 //   ARM code. A table that yields no code fails the check.
 // - A jump to the PC-relative address of a routine's first instruction plus
-//   a register is that routine in a moved copy of the image (the
-//   self-relocation's restart).
+//   an unshifted register, added in the jump or before it, is that routine
+//   in a moved copy of the image (the self-relocation's restart).
+// - A value that went through memory, or that a callee left, is taken as
+//   a pointer the program took in one of the ways above: the walk does not
+//   follow values through memory or across calls.
 // - A jump to an address computed from the processor table is the table's
 //   dispatch: see below. Every other computed write of the PC fails the
 //   check, named by its address.
