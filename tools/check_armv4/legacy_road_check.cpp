@@ -1,13 +1,13 @@
 #include "tools/check_armv4/legacy_road_check.h"
 
 #include <algorithm>
-#include <array>
 #include <map>
 #include <optional>
 #include <set>
 #include <stdexcept>
 
 #include "tools/check_armv4/armv4_instructions.h"
+#include "tools/check_armv4/road_state.h"
 
 namespace {
 
@@ -25,60 +25,6 @@ struct CodeSection {
   std::vector<uint8_t> bytes;
   std::map<uint32_t, char> mapping;  // address -> 'a', 't' or 'd'
 };
-
-// What the walk knows of a register's value at an instruction.
-enum class Known : uint8_t {
-  NOTHING,      // loaded, passed in, or left by a callee: no address the walk computed
-  NUMBER,       // a number the walk computed (an address where `relative` is set)
-  COMPUTED,     // an address the walk computed, changed by what it does not know
-  TABLE_ENTRY,  // a word loaded from a data run inside the code
-  MOVED,        // a routine's first instruction plus an offset: the routine in a moved copy
-};
-constexpr uint32_t MIXED_ORIGIN = 0xffffffff;
-struct Value {
-  Known known = Known::NOTHING;
-  bool relative = false;  // NUMBER: an address computed from the PC
-  uint32_t number = 0;    // NUMBER: the value; TABLE_ENTRY: the table's address
-  // An address: the one the PC gave, before any arithmetic (MIXED_ORIGIN
-  // when several meet).
-  uint32_t origin = 0;
-  bool is_address() const { return (known == Known::NUMBER && relative) || known > Known::NUMBER; }
-  bool operator==(const Value &o) const {
-    return known == o.known && relative == o.relative && number == o.number &&
-           origin == o.origin;
-  }
-};
-
-Value computed_from(const Value &a) { return {Known::COMPUTED, false, 0, a.origin}; }
-
-// What holds where two ways meet: an address on either side is known no more.
-Value join(const Value &a, const Value &b) {
-  if (a == b) return a;
-  if (!a.is_address() && !b.is_address()) return {};
-  if (a.is_address() && b.is_address() && a.origin != b.origin)
-    return {Known::COMPUTED, false, 0, MIXED_ORIGIN};
-  return computed_from(a.is_address() ? a : b);
-}
-
-// The facts that hold at an instruction on every way the walk reached it.
-struct PathState {
-  uint32_t psr_registers = 0, mode_registers = 0;  // holding a PSR, its mode field
-  bool zero_means_hyp = false;
-  std::array<Value, 16> registers{};
-  bool operator==(const PathState &o) const {
-    return psr_registers == o.psr_registers && mode_registers == o.mode_registers &&
-           zero_means_hyp == o.zero_means_hyp && registers == o.registers;
-  }
-};
-
-PathState join(const PathState &a, const PathState &b) {
-  PathState j;
-  j.psr_registers = a.psr_registers & b.psr_registers;
-  j.mode_registers = a.mode_registers & b.mode_registers;
-  j.zero_means_hyp = a.zero_means_hyp && b.zero_means_hyp;
-  for (unsigned r = 0; r < 16; ++r) j.registers[r] = join(a.registers[r], b.registers[r]);
-  return j;
-}
 
 class LegacyRoad {
  public:
