@@ -26,6 +26,13 @@ struct CodeSection {
   std::map<uint32_t, char> mapping;  // address -> 'a', 't' or 'd'
 };
 
+// A register as an instruction at `address` reads it: the PC is the address
+// of the instruction two further on.
+Value register_value(const PathState &state, unsigned r, uint32_t address) {
+  if (r == 15) return {Known::NUMBER, true, address + 8, address + 8};
+  return state.registers[r];
+}
+
 class LegacyRoad {
  public:
   explicit LegacyRoad(const Elf32File &image);
@@ -155,10 +162,7 @@ void LegacyRoad::report(uint32_t address, uint32_t word, const std::string &what
 
 // The value a data-processing or load instruction leaves in its destination.
 Value LegacyRoad::value_after(uint32_t address, uint32_t w, const PathState &state) const {
-  auto read = [&](unsigned r) {
-    if (r == 15) return Value{Known::NUMBER, true, address + 8, address + 8};
-    return state.registers[r];
-  };
+  auto read = [&](unsigned r) { return register_value(state, r, address); };
   if (auto t = single_transfer(w)) {
     Value base = read(t->rn);
     if (t->rn == 15 && t->offset && t->word)  // a literal of the code
@@ -296,10 +300,7 @@ void LegacyRoad::walk(uint32_t address, PathState state) {
 
 // A write of the PC other than a branch with an offset.
 void LegacyRoad::follow_pc_write(uint32_t address, uint32_t w, const PathState &state) {
-  auto read = [&](unsigned r) {
-    if (r == 15) return Value{Known::NUMBER, true, address + 8, address + 8};
-    return state.registers[r];
-  };
+  auto read = [&](unsigned r) { return register_value(state, r, address); };
   if ((w & 0x0ffffff0) == 0x012fff10 || (w & 0x0ffffff0) == 0x012fff30)  // bx, blx
     return follow_register(address, w, read(w & 0xf));
   if (auto t = single_transfer(w)) {
