@@ -24,7 +24,7 @@
 	.global	legacy_entry
 	.type	legacy_entry, %function
 legacy_entry:
-	bl	shared_after_the_hyp_test	@ before the HYP way: walked after it
+	bl	shared_after_the_hyp_test	@ queued first, so read after the HYP way
 	bl	kept_hyp_only_tail		@ a HYP guard that returns on NE
 	bl	kept_hyp_branch			@ a HYP guard that branches on EQ
 	bl	newer_after_the_hyp_test
