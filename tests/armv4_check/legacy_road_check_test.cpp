@@ -34,6 +34,7 @@ TEST(Armv4LegacyRoadCheck, NamesEveryReachedNewerInstruction) {
       {"newer_after_a_loaded_call", "ldrd or strd"},
       {"newer_adr_target", "ldrd or strd"},
       {"newer_offset_case", "media"},
+      {"newer_address_case", "smc"},
       {"newer_after_the_hyp_test", "clz"},
       {"newer_vfp", "VFP"},
       {"unfollowed_computed_branch", "cannot follow"},

@@ -12,6 +12,7 @@
 	.arm
 	.arch	armv7-a
 	.arch_extension virt
+	.arch_extension sec
 	.fpu	vfpv2
 	.text
 
@@ -33,6 +34,7 @@ legacy_entry:
 	bl	newer_after_a_loaded_call
 	bl	jump_to_an_adr
 	bl	jump_through_offsets
+	bl	jump_through_addresses
 	bl	newer_vfp
 	bl	restart_in_a_copy
 	bl	restart_in_a_copy_by_register
@@ -159,6 +161,22 @@ case_offsets:
 	.word	plain_offset_case - case_offsets
 	.word	newer_offset_case - case_offsets
 	.size	jump_through_offsets, . - jump_through_offsets
+
+/* A table of absolute addresses, loaded straight into the PC. */
+	.type	jump_through_addresses, %function
+jump_through_addresses:
+	adr	r1, case_addresses
+	ldr	pc, [r1, r0, lsl #2]
+case_addresses:
+	.word	plain_offset_case
+	.word	newer_address_case
+	.size	jump_through_addresses, . - jump_through_addresses
+
+	.type	newer_address_case, %function
+newer_address_case:
+	PLANTED(smc #0)
+	mov	pc, lr
+	.size	newer_address_case, . - newer_address_case
 
 	.type	plain_offset_case, %function
 plain_offset_case:
