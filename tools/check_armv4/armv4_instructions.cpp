@@ -51,7 +51,11 @@ std::optional<std::string> group_zero(uint32_t w) {
 std::optional<std::string> newer_than_armv4(uint32_t w) {
   if (condition_of(w) == 0xf)
     return "unconditional instruction (ARMv5 or later: blx, pld, dsb, dmb, isb, cps, ...)";
-  switch (field(w, 27, 25)) {
+  unsigned group = field(w, 27, 25);
+  bool coprocessor = group == 6 || (group == 7 && !(w & (1u << 24)));
+  if (coprocessor && (field(w, 11, 8) == 10 || field(w, 11, 8) == 11))
+    return "VFP or Advanced SIMD (coprocessor 10 or 11)";
+  switch (group) {
     case 0:
       return group_zero(w);
     case 1:
@@ -87,9 +91,56 @@ ControlFlow control_flow(uint32_t w, uint32_t address) {
     flow.writes_pc = true;
     return flow;
   }
+  bool blx_register = (w & 0x0ffffff0) == 0x012fff30;
+  flow.link = blx_register;
   flow.writes_pc = (registers_written(w) & (1u << 15)) || (w & 0x0ffffff0) == 0x012fff10 ||
-                   (w & 0x0fffffff) == 0x0160006e;
+                   blx_register || (w & 0x0fffffff) == 0x0160006e;
   return flow;
+}
+
+std::optional<DataProcessing> data_processing(uint32_t w) {
+  unsigned group = field(w, 27, 25);
+  if (condition_of(w) == 0xf || group > 1) return std::nullopt;
+  if (group == 0 && (w & 0x90) == 0x90) return std::nullopt;  // multiplies, extra loads
+  if (is_compare(w) && !(w & (1u << 20))) return std::nullopt;  // mrs, msr, bx, clz, ...
+  DataProcessing dp;
+  dp.opcode = field(w, 24, 21);
+  dp.rn = field(w, 19, 16);
+  dp.rd = field(w, 15, 12);
+  if (group == 1) {
+    unsigned rotate = 2 * field(w, 11, 8);
+    uint32_t imm = w & 0xff;
+    dp.immediate = rotate ? (imm >> rotate | imm << (32 - rotate)) : imm;
+    return dp;
+  }
+  dp.rm = field(w, 3, 0);
+  dp.register_shift = w & 0x10;
+  dp.shift_type = field(w, 6, 5);
+  dp.shift_amount = field(w, 11, 7);
+  return dp;
+}
+
+bool DataProcessing::operand_is_zero() const {
+  if (immediate) return *immediate == 0;
+  return !register_shift && shift_type == 1 && shift_amount == 0;  // lsr #32
+}
+
+bool DataProcessing::operand_is_plain_register() const {
+  return !immediate && !register_shift && shift_type == 0 && shift_amount == 0;
+}
+
+std::optional<SingleTransfer> single_transfer(uint32_t w) {
+  unsigned group = field(w, 27, 25);
+  if (condition_of(w) == 0xf || (group != 2 && group != 3) || (group == 3 && (w & 0x10)))
+    return std::nullopt;
+  SingleTransfer t;
+  t.load = w & (1u << 20);
+  t.word = !(w & (1u << 22));
+  t.rn = field(w, 19, 16);
+  t.rd = field(w, 15, 12);
+  t.writeback = (w & (1u << 21)) || !(w & (1u << 24));
+  if (group == 2) t.offset = (w & (1u << 23)) ? int32_t(w & 0xfff) : -int32_t(w & 0xfff);
+  return t;
 }
 
 uint32_t registers_written(uint32_t w) {

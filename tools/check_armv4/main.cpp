@@ -1,7 +1,8 @@
 // check_armv4_legacy_road IMAGE.elf: fails, naming each routine and
 // instruction, when code that the legacy road can execute on an ARMv4 core
-// holds an instruction newer than ARMv4 (see legacy_road_check.h for what
-// counts as reachable).
+// holds an instruction newer than ARMv4, or when the road takes a computed
+// branch the check cannot follow (see legacy_road_check.h for what counts
+// as reachable).
 #include <cstdio>
 #include <iostream>
 
@@ -19,7 +20,8 @@ int main(int argc, char **argv) {
       std::snprintf(line, sizeof line, "%08x: %08x ", n.address, n.word);
       std::cerr << line << n.routine << ": " << n.what << "\n";
     }
-    std::cout << found.size() << " instructions newer than ARMv4 on the legacy road\n";
+    std::cout << found.size()
+              << " instructions newer than ARMv4 or branches the check cannot follow on the legacy road\n";
     return found.empty() ? 0 : 1;
   } catch (const std::exception &e) {
     std::cerr << "check_armv4_legacy_road: " << e.what() << "\n";
