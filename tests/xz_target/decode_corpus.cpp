@@ -1,0 +1,108 @@
+// A semihosting program: decodes every stream of a corpus file with the boot
+// program's decoder, each into an output buffer of exactly the size the
+// corpus names, guarded on both sides, and writes what happened to a results
+// file for the host to compare with its reference (corpus_blob.h).
+// Usage: decode_corpus CORPUS RESULTS
+#include <stdio.h>
+#include <stdlib.h>
+
+#include "tests/xz_target/corpus_blob.h"
+#include "tests/xz_target_benchmark/target_decoder.h"
+#include "tests/xz_target_benchmark/target_file.h"
+
+namespace {
+
+using xz_target::kCanaryBytes;
+
+uint32_t load_word(const uint8_t *p) {
+  return p[0] | p[1] << 8 | p[2] << 16 | static_cast<uint32_t>(p[3]) << 24;
+}
+
+// Guard byte i, counted outwards from the buffer on either side; varied
+// along the guard and from stream to stream, so that a copy running on is
+// unlikely to leave it as it was.
+uint8_t canary_byte(uint32_t stream, uint32_t i) {
+  return static_cast<uint8_t>(0xa5 ^ (i * 0x3b) ^ (stream * 0x95));
+}
+
+void set_guards(uint8_t *out, size_t out_size, uint32_t stream) {
+  for (uint32_t i = 0; i < kCanaryBytes; ++i) {
+    out[-1 - static_cast<int>(i)] = canary_byte(stream, i);
+    out[out_size + i] = canary_byte(stream, i);
+  }
+}
+
+uint32_t changed_before(const uint8_t *out, uint32_t stream) {
+  uint32_t changed = 0;
+  for (uint32_t i = 0; i < kCanaryBytes; ++i) {
+    changed += out[-1 - static_cast<int>(i)] != canary_byte(stream, i);
+  }
+  return changed;
+}
+
+uint32_t changed_after(const uint8_t *out, size_t out_size, uint32_t stream) {
+  uint32_t changed = 0;
+  for (uint32_t i = 0; i < kCanaryBytes; ++i) {
+    changed += out[out_size + i] != canary_byte(stream, i);
+  }
+  return changed;
+}
+
+} // namespace
+
+int main(int argc, char **argv) {
+  if (argc != 3) {
+    printf("usage: %s CORPUS RESULTS\n", argc > 0 ? argv[0] : "decode_corpus");
+    return 2;
+  }
+  size_t corpus_size = 0;
+  const uint8_t *corpus = read_whole_file(argv[1], &corpus_size);
+  FILE *results = fopen(argv[2], "wb");
+  if (corpus == nullptr || corpus_size < 4 || results == nullptr) {
+    printf("cannot read %s or create %s\n", argv[1], argv[2]);
+    return 2;
+  }
+  const uint32_t count = load_word(corpus);
+  size_t at = 4;
+  for (uint32_t stream = 0; stream < count; ++stream) {
+    if (corpus_size - at < 8) {
+      printf("corpus ends before stream %lu\n", static_cast<unsigned long>(stream));
+      return 2;
+    }
+    const size_t in_size = load_word(corpus + at);
+    const size_t out_size = load_word(corpus + at + 4);
+    const size_t padded = (in_size + 3) & ~size_t{3};
+    at += 8;
+    if (corpus_size - at < padded) {
+      printf("corpus ends inside stream %lu\n", static_cast<unsigned long>(stream));
+      return 2;
+    }
+    // Output starts at all four word alignments, across the corpus.
+    uint8_t *block = static_cast<uint8_t *>(malloc(out_size + 2 * kCanaryBytes + 3));
+    if (block == nullptr) {
+      printf("no memory for the output of stream %lu\n", static_cast<unsigned long>(stream));
+      return 2;
+    }
+    uint8_t *out = block + kCanaryBytes + stream % 4;
+    set_guards(out, out_size, stream);
+    size_t decoded = 0;
+    bool accepted = target_decode(corpus + at, in_size, out, out_size, &decoded);
+    at += padded;
+    uint32_t record[xz_target::kResultWords] = {accepted, static_cast<uint32_t>(decoded),
+                                                changed_before(out, stream),
+                                                changed_after(out, out_size, stream)};
+    size_t shown = accepted ? (decoded < out_size ? decoded : out_size) : 0;
+    if (fwrite(record, sizeof record, 1, results) != 1 ||
+        fwrite(out, 1, shown, results) != shown) {
+      printf("cannot write %s\n", argv[2]);
+      return 2;
+    }
+    free(block);
+  }
+  if (fclose(results) != 0) {
+    printf("cannot write %s\n", argv[2]);
+    return 2;
+  }
+  printf("decoded %lu streams\n", static_cast<unsigned long>(count));
+  return 0;
+}
