@@ -17,7 +17,5 @@
 namespace xz_target {
 
 constexpr uint32_t kResultWords = 4;
-// Guard bytes on each side of every output buffer.
-constexpr uint32_t kCanaryBytes = 32;
 
 } // namespace xz_target

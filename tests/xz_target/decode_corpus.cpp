@@ -12,38 +12,30 @@
 
 namespace {
 
-using xz_target::kCanaryBytes;
+// Guard bytes on each side of every output buffer.
+constexpr int kCanaryBytes = 32;
 
 uint32_t load_word(const uint8_t *p) {
   return p[0] | p[1] << 8 | p[2] << 16 | static_cast<uint32_t>(p[3]) << 24;
 }
 
-// Guard byte i, counted outwards from the buffer on either side; varied
-// along the guard and from stream to stream, so that a copy running on is
-// unlikely to leave it as it was.
-uint8_t canary_byte(uint32_t stream, uint32_t i) {
+// Guard byte i, counted outwards from the buffer; varied along the guard
+// and from stream to stream, so that a copy running on is unlikely to leave
+// it as it was.
+uint8_t canary_byte(uint32_t stream, int i) {
   return static_cast<uint8_t>(0xa5 ^ (i * 0x3b) ^ (stream * 0x95));
 }
 
-void set_guards(uint8_t *out, size_t out_size, uint32_t stream) {
-  for (uint32_t i = 0; i < kCanaryBytes; ++i) {
-    out[-1 - static_cast<int>(i)] = canary_byte(stream, i);
-    out[out_size + i] = canary_byte(stream, i);
-  }
+// A guard runs from `next_to_buffer` outwards, in steps of `step` (-1 for
+// the guard before the buffer, 1 for the one after it).
+void set_guard(uint8_t *next_to_buffer, int step, uint32_t stream) {
+  for (int i = 0; i < kCanaryBytes; ++i) next_to_buffer[step * i] = canary_byte(stream, i);
 }
 
-uint32_t changed_before(const uint8_t *out, uint32_t stream) {
+uint32_t changed_guard_bytes(const uint8_t *next_to_buffer, int step, uint32_t stream) {
   uint32_t changed = 0;
-  for (uint32_t i = 0; i < kCanaryBytes; ++i) {
-    changed += out[-1 - static_cast<int>(i)] != canary_byte(stream, i);
-  }
-  return changed;
-}
-
-uint32_t changed_after(const uint8_t *out, size_t out_size, uint32_t stream) {
-  uint32_t changed = 0;
-  for (uint32_t i = 0; i < kCanaryBytes; ++i) {
-    changed += out[out_size + i] != canary_byte(stream, i);
+  for (int i = 0; i < kCanaryBytes; ++i) {
+    changed += next_to_buffer[step * i] != canary_byte(stream, i);
   }
   return changed;
 }
@@ -84,13 +76,14 @@ int main(int argc, char **argv) {
       return 2;
     }
     uint8_t *out = block + kCanaryBytes + stream % 4;
-    set_guards(out, out_size, stream);
+    set_guard(out - 1, -1, stream);
+    set_guard(out + out_size, 1, stream);
     size_t decoded = 0;
     bool accepted = target_decode(corpus + at, in_size, out, out_size, &decoded);
     at += padded;
     uint32_t record[xz_target::kResultWords] = {accepted, static_cast<uint32_t>(decoded),
-                                                changed_before(out, stream),
-                                                changed_after(out, out_size, stream)};
+                                                changed_guard_bytes(out - 1, -1, stream),
+                                                changed_guard_bytes(out + out_size, 1, stream)};
     size_t shown = accepted ? (decoded < out_size ? decoded : out_size) : 0;
     if (fwrite(record, sizeof record, 1, results) != 1 ||
         fwrite(out, 1, shown, results) != shown) {
