@@ -5,17 +5,20 @@
 // size of the output buffer to decode it into, and its bytes, padded with
 // zeros to a whole word.
 //
-// Results (target to host), per stream in corpus order: accepted (1 when the
-// decoder reported the whole stream decoded and verified, else 0), the
-// bytes it reported as written, the canary bytes found changed before the
-// buffer and those found changed after it; then, for an accepted stream
-// only, its output: the reported bytes, at most the buffer's size.
+// Results (target to host), per stream in corpus order and for each stream
+// per start of its output buffer (offsets 0 to kOutputOffsets - 1 from a
+// word boundary; 0 is the boot program's case): accepted (1 when the decoder
+// reported the whole stream decoded and verified, else 0), the bytes it
+// reported as written, the guard bytes found changed before the buffer and
+// those found changed after it; then, for an accepted stream only, its
+// output: the reported bytes, at most the buffer's size.
 #pragma once
 
 #include <stdint.h>
 
 namespace xz_target {
 
+constexpr uint32_t kOutputOffsets = 4;
 constexpr uint32_t kResultWords = 4;
 
 } // namespace xz_target

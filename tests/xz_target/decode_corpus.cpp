@@ -1,7 +1,8 @@
 // A semihosting program: decodes every stream of a corpus file with the boot
 // program's decoder, each into an output buffer of exactly the size the
-// corpus names, guarded on both sides, and writes what happened to a results
-// file for the host to compare with its reference (corpus_blob.h).
+// corpus names, guarded on both sides, once at each word alignment, and
+// writes what happened to a results file for the host to compare with its
+// reference (corpus_blob.h).
 // Usage: decode_corpus CORPUS RESULTS
 #include <stdio.h>
 #include <stdlib.h>
@@ -20,24 +21,41 @@ uint32_t load_word(const uint8_t *p) {
 }
 
 // Guard byte i, counted outwards from the buffer; varied along the guard
-// and from stream to stream, so that a copy running on is unlikely to leave
-// it as it was.
-uint8_t canary_byte(uint32_t stream, int i) {
-  return static_cast<uint8_t>(0xa5 ^ (i * 0x3b) ^ (stream * 0x95));
+// and from one decoding to the next, so that a copy running on is unlikely
+// to leave it as it was.
+uint8_t canary_byte(uint32_t decoding, int i) {
+  return static_cast<uint8_t>(0xa5 ^ (i * 0x3b) ^ (decoding * 0x95));
 }
 
 // A guard runs from `next_to_buffer` outwards, in steps of `step` (-1 for
 // the guard before the buffer, 1 for the one after it).
-void set_guard(uint8_t *next_to_buffer, int step, uint32_t stream) {
-  for (int i = 0; i < kCanaryBytes; ++i) next_to_buffer[step * i] = canary_byte(stream, i);
+void set_guard(uint8_t *next_to_buffer, int step, uint32_t decoding) {
+  for (int i = 0; i < kCanaryBytes; ++i) next_to_buffer[step * i] = canary_byte(decoding, i);
 }
 
-uint32_t changed_guard_bytes(const uint8_t *next_to_buffer, int step, uint32_t stream) {
+uint32_t changed_guard_bytes(const uint8_t *next_to_buffer, int step, uint32_t decoding) {
   uint32_t changed = 0;
   for (int i = 0; i < kCanaryBytes; ++i) {
-    changed += next_to_buffer[step * i] != canary_byte(stream, i);
+    changed += next_to_buffer[step * i] != canary_byte(decoding, i);
   }
   return changed;
+}
+
+// Decodes the stream into the `out_size` bytes at `out`, inside a block with
+// room for the guards, and writes the result record. False when the results
+// file cannot be written.
+bool decode_one(const uint8_t *in, size_t in_size, uint8_t *out, size_t out_size,
+                uint32_t decoding, FILE *results) {
+  set_guard(out - 1, -1, decoding);
+  set_guard(out + out_size, 1, decoding);
+  size_t decoded = 0;
+  bool accepted = target_decode(in, in_size, out, out_size, &decoded);
+  uint32_t record[xz_target::kResultWords] = {accepted, static_cast<uint32_t>(decoded),
+                                              changed_guard_bytes(out - 1, -1, decoding),
+                                              changed_guard_bytes(out + out_size, 1, decoding)};
+  size_t shown = accepted ? (decoded < out_size ? decoded : out_size) : 0;
+  return fwrite(record, sizeof record, 1, results) == 1 &&
+         fwrite(out, 1, shown, results) == shown;
 }
 
 } // namespace
@@ -69,27 +87,21 @@ int main(int argc, char **argv) {
       printf("corpus ends inside stream %lu\n", static_cast<unsigned long>(stream));
       return 2;
     }
-    // Output starts at all four word alignments, across the corpus.
+    // malloc's blocks are word-aligned: the buffer starts `offset` bytes past
+    // a word boundary.
     uint8_t *block = static_cast<uint8_t *>(malloc(out_size + 2 * kCanaryBytes + 3));
     if (block == nullptr) {
       printf("no memory for the output of stream %lu\n", static_cast<unsigned long>(stream));
       return 2;
     }
-    uint8_t *out = block + kCanaryBytes + stream % 4;
-    set_guard(out - 1, -1, stream);
-    set_guard(out + out_size, 1, stream);
-    size_t decoded = 0;
-    bool accepted = target_decode(corpus + at, in_size, out, out_size, &decoded);
-    at += padded;
-    uint32_t record[xz_target::kResultWords] = {accepted, static_cast<uint32_t>(decoded),
-                                                changed_guard_bytes(out - 1, -1, stream),
-                                                changed_guard_bytes(out + out_size, 1, stream)};
-    size_t shown = accepted ? (decoded < out_size ? decoded : out_size) : 0;
-    if (fwrite(record, sizeof record, 1, results) != 1 ||
-        fwrite(out, 1, shown, results) != shown) {
-      printf("cannot write %s\n", argv[2]);
-      return 2;
+    for (uint32_t offset = 0; offset < xz_target::kOutputOffsets; ++offset) {
+      if (!decode_one(corpus + at, in_size, block + kCanaryBytes + offset, out_size,
+                      stream * xz_target::kOutputOffsets + offset, results)) {
+        printf("cannot write %s\n", argv[2]);
+        return 2;
+      }
     }
+    at += padded;
     free(block);
   }
   if (fclose(results) != 0) {

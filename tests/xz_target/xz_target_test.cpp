@@ -2,7 +2,8 @@
 // decoder's objects from the boot program's archive, built with the
 // program's flags) decodes every stream of the given folders in one QEMU
 // run, each into an output buffer of exactly the size liblzma's output has,
-// guarded on both sides. Each result must be liblzma's on the host: the same
+// guarded on both sides, at every word alignment of the buffer's start.
+// Each result must be liblzma's on the host: the same
 // verdict, the same output, and no guard byte changed. Files named *.xz are
 // whole streams; other files hold a stream from the first XZ magic on (the
 // fuzzer's seeds, behind their own prefix) or none and are skipped.
@@ -35,7 +36,7 @@ struct Stream {
   Bytes output;       // liblzma's output; for a refusal, what it gave before it stopped
 };
 
-// A refused stream may still claim any size; this is liblzma's limit here.
+// The most output taken from one stream: a damaged one may decode on and on.
 constexpr size_t kMaxOutput = size_t{64} << 20;
 
 // liblzma's verdict on the bytes as one whole stream with nothing after it.
@@ -169,34 +170,37 @@ uint32_t word_at(const Bytes &bytes, size_t at) {
 // disagreement and returns their count.
 size_t compare(const std::vector<Stream> &streams, const Bytes &results) {
   size_t at = 0, disagreements = 0;
-  for (size_t i = 0; i < streams.size(); ++i) {
-    const Stream &s = streams[i];
-    if (results.size() - at < 4 * xz_target::kResultWords)
-      throw std::runtime_error("the results end before " + s.name);
-    bool accepted = word_at(results, at) != 0;
-    size_t decoded = word_at(results, at + 4);
-    uint32_t changed_before = word_at(results, at + 8), changed_after = word_at(results, at + 12);
-    at += 4 * xz_target::kResultWords;
-    size_t shown = accepted ? std::min(decoded, s.output.size()) : 0;
-    if (results.size() - at < shown) throw std::runtime_error("the results end inside " + s.name);
-    std::string fault;
-    if (changed_before != 0 || changed_after != 0) {
-      fault = std::to_string(changed_before) + " guard bytes before and " +
-              std::to_string(changed_after) + " after the output changed";
-    } else if (accepted != s.accept) {
-      fault = accepted ? "accepted, liblzma refuses" : "refused, liblzma accepts";
-    } else if (accepted && decoded != s.output.size()) {
-      fault = "reported " + std::to_string(decoded) + " bytes";
-    } else if (accepted && memcmp(results.data() + at, s.output.data(), shown) != 0) {
-      size_t first = std::mismatch(s.output.begin(), s.output.end(), results.begin() + at).first -
-                     s.output.begin();
-      fault = "output differs from byte " + std::to_string(first);
-    }
-    at += shown;
-    if (!fault.empty()) {
-      printf("%s (%zu bytes, output %zu bytes at word offset %zu): %s\n", s.name.c_str(),
-             s.data.size(), s.output.size(), i % 4, fault.c_str());
-      ++disagreements;
+  for (const Stream &s : streams) {
+    for (uint32_t offset = 0; offset < xz_target::kOutputOffsets; ++offset) {
+      if (results.size() - at < 4 * xz_target::kResultWords)
+        throw std::runtime_error("the results end before " + s.name);
+      bool accepted = word_at(results, at) != 0;
+      size_t decoded = word_at(results, at + 4);
+      uint32_t changed_before = word_at(results, at + 8);
+      uint32_t changed_after = word_at(results, at + 12);
+      at += 4 * xz_target::kResultWords;
+      size_t shown = accepted ? std::min(decoded, s.output.size()) : 0;
+      if (results.size() - at < shown) throw std::runtime_error("the results end inside " + s.name);
+      std::string fault;
+      if (changed_before != 0 || changed_after != 0) {
+        fault = std::to_string(changed_before) + " guard bytes before and " +
+                std::to_string(changed_after) + " after the output changed";
+      } else if (accepted != s.accept) {
+        fault = accepted ? "accepted, liblzma refuses" : "refused, liblzma accepts";
+      } else if (accepted && decoded != s.output.size()) {
+        fault = "reported " + std::to_string(decoded) + " bytes";
+      } else if (accepted && memcmp(results.data() + at, s.output.data(), shown) != 0) {
+        size_t first =
+            std::mismatch(s.output.begin(), s.output.end(), results.begin() + at).first -
+            s.output.begin();
+        fault = "output differs from byte " + std::to_string(first);
+      }
+      at += shown;
+      if (!fault.empty()) {
+        printf("%s (%zu bytes, output %zu bytes at word offset %u): %s\n", s.name.c_str(),
+               s.data.size(), s.output.size(), offset, fault.c_str());
+        ++disagreements;
+      }
     }
   }
   if (at != results.size()) throw std::runtime_error("the results run on past the last stream");
@@ -224,9 +228,10 @@ int main(int argc, char **argv) {
     size_t refused = std::count_if(streams.begin(), streams.end(),
                                    [](const Stream &s) { return !s.accept; });
     std::string verdict = disagreements == 0 ? std::string("every result as liblzma's")
-                                             : std::to_string(disagreements) + " disagree";
-    printf("%zu streams (%zu to refuse) from %d folders, %zu files without a stream: %s\n",
-           streams.size(), refused, argc - 1, skipped, verdict.c_str());
+                                             : std::to_string(disagreements) + " decodings disagree";
+    printf("%zu streams (%zu to refuse), each at %u offsets, from %d folders, %zu files "
+           "without a stream: %s\n",
+           streams.size(), refused, xz_target::kOutputOffsets, argc - 1, skipped, verdict.c_str());
     return disagreements == 0 ? 0 : 1;
   } catch (const std::exception &e) {
     fprintf(stderr, "xz_target_test: %s\n", e.what());
