@@ -5,7 +5,8 @@
 // bits end in a 1 followed by zeros. A chunk's range coder ends with code
 // 0, and bits of 0 leave the code alone, so at that 1 bit the code equals
 // the halved range exactly: the one case in which "code >= range" and
-// "code > range" differ. Usage: make_target_streams DIR (writes DIR/NAME.xz)
+// "code > range" differ. And two streams that the decoder must refuse.
+// Usage: make_target_streams DIR (writes DIR/NAME.xz)
 #include <lzma.h>
 #include <stdio.h>
 
@@ -23,9 +24,10 @@ struct LiteralContext {
   uint32_t lc, lp, pb;
 };
 
-// LZMA2 at preset 6 with the given literal context, CRC32 check; a sync
-// flush (which ends the LZMA2 chunk) after each of `pieces` but the last.
-Bytes encode(const std::vector<Bytes> &pieces, LiteralContext context) {
+// LZMA2 at preset 6 with the given literal context; a sync flush (which
+// ends the LZMA2 chunk) after each of `pieces` but the last.
+Bytes encode(const std::vector<Bytes> &pieces, LiteralContext context,
+             lzma_check check = LZMA_CHECK_CRC32) {
   lzma_options_lzma lzma2;
   if (lzma_lzma_preset(&lzma2, 6)) throw std::runtime_error("liblzma has no preset 6");
   lzma2.lc = context.lc;
@@ -33,7 +35,7 @@ Bytes encode(const std::vector<Bytes> &pieces, LiteralContext context) {
   lzma2.pb = context.pb;
   lzma_filter filters[] = {{LZMA_FILTER_LZMA2, &lzma2}, {LZMA_VLI_UNKNOWN, nullptr}};
   lzma_stream stream = LZMA_STREAM_INIT;
-  if (lzma_stream_encoder(&stream, filters, LZMA_CHECK_CRC32) != LZMA_OK)
+  if (lzma_stream_encoder(&stream, filters, check) != LZMA_OK)
     throw std::runtime_error("liblzma refused the LZMA2 options");
   Bytes out;
   uint8_t buffer[65536];
@@ -108,6 +110,11 @@ int main(int argc, char **argv) {
       pieces.push_back(p);
     }
     write_stream(dir, "chunk_ends_after_direct_ones", encode(pieces, {3, 0, 2}));
+    // Two to refuse, into the output liblzma gives: cut off in its middle,
+    // and whole but with a check the decoder lacks.
+    payload.resize(payload.size() / 2);
+    write_stream(dir, "refused_far_matches_cut_in_half", payload);
+    write_stream(dir, "refused_check_crc64", encode({piece}, {3, 0, 2}, LZMA_CHECK_CRC64));
   } catch (const std::exception &e) {
     fprintf(stderr, "make_target_streams: %s\n", e.what());
     return 1;
