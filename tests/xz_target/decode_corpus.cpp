@@ -8,6 +8,7 @@
 #include <stdlib.h>
 
 #include "tests/xz_target/corpus_blob.h"
+#include "tests/xz_target/decoding_budget.h"
 #include "tests/xz_target_benchmark/target_decoder.h"
 #include "tests/xz_target_benchmark/target_file.h"
 
@@ -15,6 +16,10 @@ namespace {
 
 // Guard bytes on each side of every output buffer.
 constexpr int kCanaryBytes = 32;
+// The instructions a decoding may take: over ten times what the decoder
+// needs (under 100 a byte of output on the boot program's streams).
+constexpr uint64_t kBudgetBase = 10000000;
+constexpr uint64_t kBudgetPerByte = 1000;
 
 uint32_t load_word(const uint8_t *p) {
   return p[0] | p[1] << 8 | p[2] << 16 | static_cast<uint32_t>(p[3]) << 24;
@@ -49,7 +54,9 @@ bool decode_one(const uint8_t *in, size_t in_size, uint8_t *out, size_t out_size
   set_guard(out - 1, -1, decoding);
   set_guard(out + out_size, 1, decoding);
   size_t decoded = 0;
+  decoding_budget_start(kBudgetBase + kBudgetPerByte * (in_size + out_size), decoding);
   bool accepted = target_decode(in, in_size, out, out_size, &decoded);
+  decoding_budget_stop();
   uint32_t record[xz_target::kResultWords] = {accepted, static_cast<uint32_t>(decoded),
                                               changed_guard_bytes(out - 1, -1, decoding),
                                               changed_guard_bytes(out + out_size, 1, decoding)};

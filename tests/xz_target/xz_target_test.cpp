@@ -15,6 +15,7 @@
 #include <algorithm>
 #include <filesystem>
 #include <fstream>
+#include <regex>
 #include <stdexcept>
 #include <string>
 #include <vector>
@@ -207,6 +208,20 @@ size_t compare(const std::vector<Stream> &streams, const Bytes &results) {
   return disagreements;
 }
 
+// The target program's own report, with the stream that a decoding over
+// its budget stopped in.
+std::string target_failure(const std::vector<Stream> &streams, const std::string &output) {
+  std::string report = "the target program failed: " + output;
+  std::smatch m;
+  if (std::regex_search(output, m, std::regex(R"(decoding (\d+) ran past)"))) {
+    size_t decoding = std::stoul(m[1].str());
+    if (decoding / xz_target::kOutputOffsets < streams.size())
+      report += "(" + streams[decoding / xz_target::kOutputOffsets].name + " at word offset " +
+                std::to_string(decoding % xz_target::kOutputOffsets) + ")";
+  }
+  return report;
+}
+
 } // namespace
 
 int main(int argc, char **argv) {
@@ -223,7 +238,7 @@ int main(int argc, char **argv) {
     write_corpus(corpus, streams);
     ProgramEnd run =
         run_program_to_end(semihosting_command(DECODE_PROGRAM, {corpus.string(), results.string()}));
-    if (run.exit_status != 0) throw std::runtime_error("the target program failed: " + run.output);
+    if (run.exit_status != 0) throw std::runtime_error(target_failure(streams, run.output));
     size_t disagreements = compare(streams, read_file(results.string()));
     size_t refused = std::count_if(streams.begin(), streams.end(),
                                    [](const Stream &s) { return !s.accept; });
