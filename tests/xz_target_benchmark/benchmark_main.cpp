@@ -14,6 +14,7 @@
 #include <vector>
 
 #include "tests/harness/host_program.h"
+#include "tests/harness/semihosting_program.h"
 #include "tests/xz/corpus.h"
 #include "tools/mkimage/compress_kernel.h"
 
@@ -56,12 +57,8 @@ std::vector<Stream> make_streams(const fs::path &code_dir) {
 
 Decoding decode_under_qemu(const std::string &program, const fs::path &stream,
                            const fs::path &original) {
-  std::string output = run_program(
-      {"qemu-system-arm", "-M", "versatilepb", "-cpu", "arm926", "-m", "256M", "-icount",
-       "shift=0", "-display", "none", "-monitor", "none", "-serial", "none", "-nic", "none",
-       "-audiodev", "none,id=n", "-global", "pl041.audiodev=n", "-semihosting-config",
-       "enable=on,target=native,arg=decode,arg=" + stream.string() + ",arg=" + original.string(),
-       "-kernel", program});
+  std::string output =
+      run_program(semihosting_command(program, {stream.string(), original.string()}));
   std::smatch m;
   if (!std::regex_search(output, m, std::regex(R"(instructions (\d+), heap peak (-?\d+))")))
     throw std::runtime_error(program + ": " + output);

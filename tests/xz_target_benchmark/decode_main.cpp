@@ -6,30 +6,8 @@
 #include <string.h>
 
 #include "tests/xz_target_benchmark/instruction_clock.h"
+#include "tests/xz_target_benchmark/target_file.h"
 #include "tests/xz_target_benchmark/target_decoder.h"
-
-namespace {
-
-uint8_t *read_file(const char *path, size_t *size) {
-  FILE *file = fopen(path, "rb");
-  if (file == nullptr) return nullptr;
-  uint8_t *data = nullptr;
-  if (fseek(file, 0, SEEK_END) == 0) {
-    long length = ftell(file);
-    if (length > 0 && fseek(file, 0, SEEK_SET) == 0) {
-      data = static_cast<uint8_t *>(malloc(length));
-      if (data != nullptr && fread(data, 1, length, file) != static_cast<size_t>(length)) {
-        free(data);
-        data = nullptr;
-      }
-      *size = static_cast<size_t>(length);
-    }
-  }
-  fclose(file);
-  return data;
-}
-
-} // namespace
 
 int main(int argc, char **argv) {
   if (argc != 3) {
@@ -37,8 +15,8 @@ int main(int argc, char **argv) {
     return 2;
   }
   size_t stream_size = 0, original_size = 0;
-  uint8_t *stream = read_file(argv[1], &stream_size);
-  uint8_t *original = read_file(argv[2], &original_size);
+  uint8_t *stream = read_whole_file(argv[1], &stream_size);
+  uint8_t *original = read_whole_file(argv[2], &original_size);
   uint8_t *out = static_cast<uint8_t *>(malloc(original_size));
   if (stream == nullptr || original == nullptr || out == nullptr) {
     printf("cannot read %s and %s\n", argv[1], argv[2]);
