@@ -1,5 +1,8 @@
 #include "tests/xz/single_call.h"
 
+#include <stdint.h>
+#include <sys/mman.h>
+
 DecodeStatus decode_into(const uint8_t *in, size_t in_size, uint8_t *out, size_t out_size) {
   xz_crc32_init();
   xz_dec *state = xz_dec_init(XZ_SINGLE, 0);
@@ -23,12 +26,41 @@ SingleCallResult decode_single_call(const Bytes &in, size_t out_size) {
   return decode_single_call(in.data(), in.size(), out_size);
 }
 
+namespace {
+
+// liblzma's memory straight from the kernel: its dictionary is as large as
+// the stream says (8 MiB for xz -6), and through the sanitizer's allocator
+// every megabyte of it costs more time than the decoding of a small stream.
+// Pages that liblzma never touches cost nothing here. The mapping's length
+// is kept in front of the block, which stays 16-byte aligned.
+constexpr size_t kMappingHeader = 16;
+
+void *map_block(void *, size_t count, size_t size) {
+  if (size != 0 && count > (SIZE_MAX - kMappingHeader) / size) return nullptr;
+  size_t length = kMappingHeader + count * size;
+  void *mapping = mmap(nullptr, length, PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS, -1, 0);
+  if (mapping == MAP_FAILED) return nullptr;
+  *static_cast<size_t *>(mapping) = length;
+  return static_cast<uint8_t *>(mapping) + kMappingHeader;
+}
+
+void unmap_block(void *, void *block) {
+  if (block == nullptr) return;
+  uint8_t *mapping = static_cast<uint8_t *>(block) - kMappingHeader;
+  munmap(mapping, *reinterpret_cast<size_t *>(mapping));
+}
+
+const lzma_allocator kMappedMemory = {map_block, unmap_block, nullptr};
+
+} // namespace
+
 LiblzmaStatus liblzma_decode_into(const uint8_t *in, size_t in_size, uint8_t *out,
                                   size_t out_size) {
   uint64_t memlimit = kLiblzmaMemlimit;
   LiblzmaStatus status{LZMA_PROG_ERROR, 0, 0};
-  status.ret = lzma_stream_buffer_decode(&memlimit, LZMA_TELL_UNSUPPORTED_CHECK, nullptr, in,
-                                         &status.in_pos, in_size, out, &status.out_pos, out_size);
+  status.ret = lzma_stream_buffer_decode(&memlimit, LZMA_TELL_UNSUPPORTED_CHECK, &kMappedMemory,
+                                         in, &status.in_pos, in_size, out, &status.out_pos,
+                                         out_size);
   return status;
 }
 
