@@ -2,7 +2,7 @@
 # text and from Arm code, in the fuzzer's input form (three bytes that pick
 # whole stream or bare LZMA2 data, the output's offset and its size, see
 # fuzz_single_call.cpp), each with an output of exactly the size it decodes
-# to, at offsets 0 to 3 in turn.
+# to.
 # Run as: cmake -DOUT=dir -DARM_CODE=file -P make_fuzz_seeds.cmake
 set(inputs ${OUT}_inputs)
 file(REMOVE_RECURSE ${OUT} ${inputs})
@@ -18,20 +18,16 @@ file(WRITE ${inputs}/tiny "V")
 file(WRITE ${inputs}/empty "")
 configure_file(${ARM_CODE} ${inputs}/arm_code COPYONLY)
 
-# seed(NAME INPUT FORM XZ-ARGUMENTS...): FORM is 1 for a whole stream, 0
-# for LZMA2 data behind the fuzzer's own headers and 2 for Arm-filtered
-# LZMA2 data there. For forms 0 and 2 the seed is xz's stream (check None)
-# without its stream header and its 12-byte block header, which the
-# fuzzer's headers then replace.
-set(seed_count 0)
-function(seed name input form)
+# seed(NAME INPUT FORM OFFSET XZ-ARGUMENTS...): FORM is 1 for a whole
+# stream, 0 for LZMA2 data behind the fuzzer's own headers and 2 for
+# Arm-filtered LZMA2 data there; OFFSET (0-3) places the output. For forms
+# 0 and 2 the seed is xz's stream (check None) without its stream header
+# and its 12-byte block header, which the fuzzer's headers then replace.
+function(seed name input form offset)
   file(SIZE ${inputs}/${input} size)
   if(size GREATER_EQUAL 1048576)
     message(FATAL_ERROR "${input}: ${size} bytes, more than the fuzzer's output can hold")
   endif()
-  math(EXPR offset "${seed_count} % 4")
-  math(EXPR seed_count "${seed_count} + 1")
-  set(seed_count ${seed_count} PARENT_SCOPE)
   math(EXPR first "${form} | ${offset} << 2 | (${size} >> 16) << 4")
   math(EXPR second "(${size} >> 8) & 255")
   math(EXPR third "${size} & 255")
@@ -60,19 +56,38 @@ function(seed name input form)
     ${stream} OUTPUT_FILE ${OUT}/${name} COMMAND_ERROR_IS_FATAL ANY)
 endfunction()
 
-seed(text_preset0 text 1 -0 --check=crc32)
-seed(text_preset6 text 1 -6 --check=crc32)
-seed(text_preset9e text 1 -9e --check=crc32)
-seed(text_check_none text 1 -6 --check=none)
-seed(text_blocks text 1 -6 --check=crc32 --block-size=4KiB)
-seed(text_lc0_lp2_pb0 text 1 --check=crc32 --lzma2=preset=6,lc=0,lp=2,pb=0)
-seed(arm_preset6 arm_code 1 --check=crc32 --arm --lzma2=preset=6)
-seed(arm_preset9e_blocks arm_code 1 --check=none --arm --lzma2=preset=9e --block-size=16KiB)
-seed(tiny tiny 1 --check=crc32 --arm --lzma2=preset=6)
-seed(empty empty 1 --check=crc32)
+seed(text_preset0 text 1 0 -0 --check=crc32)
+seed(text_preset6 text 1 1 -6 --check=crc32)
+seed(text_preset9e text 1 2 -9e --check=crc32)
+seed(text_check_none text 1 3 -6 --check=none)
+seed(text_blocks text 1 0 -6 --check=crc32 --block-size=4KiB)
+seed(text_lc0_lp2_pb0 text 1 1 --check=crc32 --lzma2=preset=6,lc=0,lp=2,pb=0)
+seed(arm_preset6 arm_code 1 2 --check=crc32 --arm --lzma2=preset=6)
+seed(arm_preset9e_blocks arm_code 1 3 --check=none --arm --lzma2=preset=9e --block-size=16KiB)
+seed(tiny tiny 1 0 --check=crc32 --arm --lzma2=preset=6)
+seed(empty empty 1 1 --check=crc32)
 # Behind the fuzzer's own headers, whose dictionary is 4 MiB.
-seed(raw_text text 0 --check=none --lzma2=preset=6,dict=1MiB)
-seed(raw_arm arm_code 2 --check=none --arm --lzma2=preset=6,dict=1MiB)
+seed(raw_text text 0 2 --check=none --lzma2=preset=6,dict=1MiB)
+seed(raw_arm arm_code 2 3 --check=none --arm --lzma2=preset=6,dict=1MiB)
+
+# Output that ends in a match (or a few literals after one) at distances
+# where the match copy takes its word-wise or wide paths, at every offset:
+# the copy must stop at the output's last byte.
+set(alphabet 0123456789abcdefghijklmnopqrstuvwxyzABCDEFGHIJKLMNOPQRSTUVWXYZ)
+foreach(distance 1 3 4 8 16 32)
+  string(SUBSTRING ${alphabet} 0 ${distance} period)
+  string(REPEAT ${period} 400 run)
+  math(EXPR length "300 + ${distance}")
+  string(SUBSTRING ${run} 0 ${length} run)
+  foreach(tail 0 1 2 3)
+    string(SUBSTRING "!#%&" 0 ${tail} after)
+    set(input end_match_${distance}_${tail})
+    file(WRITE ${inputs}/${input} "${run}${after}")
+    foreach(offset 0 1 2 3)
+      seed(${input}_at_${offset} ${input} 1 ${offset} --check=crc32 --lzma2=preset=6)
+    endforeach()
+  endforeach()
+endforeach()
 # No stream at all: the harness itself must cope with zero bytes.
 file(WRITE ${inputs}/no_stream.hex "010000")
 execute_process(COMMAND xxd -r -p ${inputs}/no_stream.hex OUTPUT_FILE ${OUT}/no_stream
