@@ -70,9 +70,10 @@ seed(empty empty 1 1 --check=crc32)
 seed(raw_text text 0 2 --check=none --lzma2=preset=6,dict=1MiB)
 seed(raw_arm arm_code 2 3 --check=none --arm --lzma2=preset=6,dict=1MiB)
 
-# Output that ends in a match (or a few literals after one) at distances
-# where the match copy takes its word-wise or wide paths, at every offset:
-# the copy must stop at the output's last byte.
+# Outputs that end in a match, or in 1-3 literals after one, at distances
+# where the match copy takes its byte, word or 16-byte paths, each at every
+# offset: a copy that may run on past the match must still stop at the
+# output's last byte.
 set(alphabet 0123456789abcdefghijklmnopqrstuvwxyzABCDEFGHIJKLMNOPQRSTUVWXYZ)
 foreach(distance 1 3 4 8 16 32)
   string(SUBSTRING ${alphabet} 0 ${distance} period)
