@@ -70,18 +70,20 @@ seed(empty empty 1 1 --check=crc32)
 seed(raw_text text 0 2 --check=none --lzma2=preset=6,dict=1MiB)
 seed(raw_arm arm_code 2 3 --check=none --arm --lzma2=preset=6,dict=1MiB)
 
-# Outputs that end in a match, or in 1-3 literals after one, at distances
-# where the match copy takes its byte, word or 16-byte paths, each at every
+# Outputs that end in a match, or in literals after one, at distances where
+# the match copy takes its byte, word or 16-byte paths, each at every
 # offset: a copy that may run on past the match must still stop at the
-# output's last byte.
+# output's last byte. After its first period the run is 290 bytes long,
+# a match of 273 bytes and one of 17, one past a 16-byte step; 1-3 or 14-15
+# literals after it leave too little room for a whole word or step.
 set(alphabet 0123456789abcdefghijklmnopqrstuvwxyzABCDEFGHIJKLMNOPQRSTUVWXYZ)
 foreach(distance 1 3 4 8 16 32)
   string(SUBSTRING ${alphabet} 0 ${distance} period)
-  string(REPEAT ${period} 400 run)
-  math(EXPR length "300 + ${distance}")
+  string(REPEAT ${period} 300 run)
+  math(EXPR length "${distance} + 290")
   string(SUBSTRING ${run} 0 ${length} run)
-  foreach(tail 0 1 2 3)
-    string(SUBSTRING "!#%&" 0 ${tail} after)
+  foreach(tail 0 1 2 3 14 15)
+    string(SUBSTRING "!%&()*+,-./:<=>?" 0 ${tail} after)
     set(input end_match_${distance}_${tail})
     file(WRITE ${inputs}/${input} "${run}${after}")
     foreach(offset 0 1 2 3)
