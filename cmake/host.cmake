@@ -36,39 +36,63 @@ function(velto_add_test name)
   add_test(NAME ${name} COMMAND ${name})
 endfunction()
 
-# velto_add_fuzzer(name SOURCES ... SEEDS dir [SEEDS_DEPENDS file-or-target ...]
-#                  [FLAGS ...] [SECONDS n]): a libFuzzer target built with
-# Debian's clang, and a short bounded run of it in CTest that starts from the
-# seed corpus in `dir` (made by the build, see velto_seed_corpus; the run
-# fails when it is empty or missing) and writes what it finds into a fresh
-# folder beside the binary. Every sanitizer report ends the run with a
-# failure.
+# velto_add_fuzzer(name SOURCES ... [LIBS file ...] SEEDS dir
+#                  [SEEDS_DEPENDS file-or-target ...] [FLAGS ...] [SECONDS n]
+#                  [TRACKED_HEADERS file ...]): a libFuzzer target built with
+# Debian's clang, linked with the libraries LIBS (full paths), and a short
+# bounded run of it in CTest that starts from the seed corpus in `dir` (made
+# by the build, see velto_seed_corpus; the run fails when it is empty or
+# missing) and writes what it finds into a fresh folder beside the binary.
+# Every sanitizer report ends the run with a failure.
+# Each source is compiled on its own, with its own dependency file, so that
+# a change to any header it includes rebuilds it (a single compile-and-link
+# call writes the dependencies of its last source only). With the Ninja
+# generator, TRACKED_HEADERS adds a test `name`_header_dependencies: each
+# of those headers must be in the dependency file Ninja reads for one of
+# the fuzzer's objects.
 # A longer run: build/<dir>/<name> CORPUS SEEDS -max_total_time=3600 (README).
 function(velto_add_fuzzer name)
-  cmake_parse_arguments(F "" "SECONDS;SEEDS" "SOURCES;FLAGS;SEEDS_DEPENDS" ${ARGN})
+  cmake_parse_arguments(F "" "SECONDS;SEEDS" "SOURCES;LIBS;FLAGS;SEEDS_DEPENDS;TRACKED_HEADERS"
+    ${ARGN})
   if(NOT F_SECONDS)
     set(F_SECONDS 20)
   endif()
   if(NOT F_SEEDS)
     set(F_SEEDS ${CMAKE_CURRENT_BINARY_DIR}/${name}_no_seeds)
   endif()
-  set(sources)
+  set(out ${CMAKE_CURRENT_BINARY_DIR}/${name})
+  set(flags -std=gnu++17 -g -O1 -fsanitize=fuzzer,address,undefined -fno-sanitize-recover=all
+            ${F_FLAGS})
+  set(objects)
   foreach(src IN LISTS F_SOURCES)
     get_filename_component(abs ${src} ABSOLUTE BASE_DIR ${CMAKE_CURRENT_SOURCE_DIR})
-    list(APPEND sources ${abs})
+    file(RELATIVE_PATH rel ${CMAKE_SOURCE_DIR} ${abs})
+    if(rel MATCHES "^\\.\\./")
+      message(FATAL_ERROR "velto_add_fuzzer(${name}): ${src} is outside the source tree")
+    endif()
+    set(object ${out}_objects/${rel}.o)
+    get_filename_component(object_dir ${object} DIRECTORY)
+    file(MAKE_DIRECTORY ${object_dir})
+    add_custom_command(OUTPUT ${object}
+      COMMAND clang++ ${flags} -I${CMAKE_SOURCE_DIR} -MD -MF ${object}.d -c ${abs} -o ${object}
+      DEPFILE ${object}.d
+      DEPENDS ${abs}
+      COMMENT "libFuzzer object ${rel} of ${name}")
+    list(APPEND objects ${object})
   endforeach()
-  set(out ${CMAKE_CURRENT_BINARY_DIR}/${name})
   add_custom_command(OUTPUT ${out}
-    COMMAND clang++ -std=gnu++17 -g -O1 -fsanitize=fuzzer,address,undefined
-            -fno-sanitize-recover=all -I${CMAKE_SOURCE_DIR} ${F_FLAGS} ${sources}
-            -MD -MF ${out}.d -o ${out}
-    DEPFILE ${out}.d
-    DEPENDS ${sources}
+    COMMAND clang++ ${flags} ${objects} ${F_LIBS} -o ${out}
+    DEPENDS ${objects} ${F_LIBS}
     COMMENT "libFuzzer target ${name}")
   add_custom_target(${name}_fuzzer ALL DEPENDS ${out} ${F_SEEDS_DEPENDS})
   add_test(NAME ${name}
     COMMAND ${CMAKE_SOURCE_DIR}/tests/harness/run_fuzzer ${out} ${F_SEEDS}
             ${CMAKE_CURRENT_BINARY_DIR}/${name}_found ${F_SECONDS})
+  if(F_TRACKED_HEADERS AND CMAKE_GENERATOR MATCHES "Ninja")
+    add_test(NAME ${name}_header_dependencies
+      COMMAND ${CMAKE_SOURCE_DIR}/tests/harness/check_recorded_headers ${CMAKE_BINARY_DIR}
+              ${objects} -- ${F_TRACKED_HEADERS})
+  endif()
 endfunction()
 
 # velto_seed_corpus(dir generator [COMMANDS ...] [DEPENDS ...]): the seed
