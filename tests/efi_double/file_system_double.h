@@ -28,7 +28,7 @@ class FileSystemDouble {
 
   std::map<std::u16string, std::vector<UINT8>> files;
   // Folders by name, with the FileSize that their GetInfo reports.
-  std::map<std::u16string, UINT64> folders;
+  std::map<std::u16string, uint64_t> folders;
   // Bytes that successive Read calls deliver at most (then: all asked for).
   std::deque<UINTN> read_limits;
 

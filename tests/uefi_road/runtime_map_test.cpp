@@ -34,8 +34,8 @@ struct Expected {
 TEST_F(RuntimeMapTest, LaysRegionsOutInMapOrderFromTheWindowBase) {
   const struct {
     const char *layout;
-    std::vector<std::pair<UINT64, UINT64>> regions;  // physical start, pages
-    std::vector<UINT64> virtual_starts;
+    std::vector<std::pair<uint64_t, uint64_t>> regions;  // physical start, pages
+    std::vector<uint64_t> virtual_starts;
     UINT64 window_base;
   } cases[] = {
       // 64 KiB-aligned 16 pages, then a 2 MiB region on a 2 MiB boundary.
