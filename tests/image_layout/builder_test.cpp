@@ -96,14 +96,16 @@ TEST_P(BuilderRefusal, SaysWhyAndWritesNothing) {
 INSTANTIATE_TEST_SUITE_P(Cases, BuilderRefusal, ::testing::ValuesIn(REFUSALS),
                          [](const auto &info) { return std::string(info.param.name); });
 
-// Permission bits do not stop root, so as root the builder runs as nobody
-// here; the file is refused by the reason the system gives.
+// Permission bits do not stop root's capabilities to override them, so as
+// root the builder runs without those (whatever the build tree's own
+// permissions, which another user might not be let through); the file is
+// refused by the reason the system gives.
 TEST(BuilderKernel, AnUnreadableKernelIsRefusedWithTheReason) {
   fs::path dir = case_folder("UnreadableKernel");
   fs::permissions(dir / "kernel", fs::perms::none);
   auto before = snapshot(dir);
   std::vector<std::string> argv;
-  if (geteuid() == 0) argv = {"setpriv", "--reuid=65534", "--regid=65534", "--clear-groups"};
+  if (geteuid() == 0) argv = {"setpriv", "--bounding-set", "-dac_override,-dac_read_search"};
   argv.insert(argv.end(), {MKIMAGE, "--kernel", (dir / "kernel").string(), "--output",
                            (dir / "boot.img").string()});
   ProgramEnd end = run_program_to_end(argv);
