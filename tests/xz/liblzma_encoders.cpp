@@ -7,12 +7,10 @@
 
 namespace {
 
-using Stops = std::vector<std::pair<size_t, lzma_action>>;
-
 // Sync flushes every sync_every bytes between the cuts, a full flush at
 // each cut, and the finish at the input's end.
-Stops flush_points(size_t size, std::vector<size_t> cuts, size_t sync_every) {
-  Stops stops;
+EncoderStops flush_points(size_t size, std::vector<size_t> cuts, size_t sync_every) {
+  EncoderStops stops;
   size_t last = 0;
   cuts.push_back(size);
   for (size_t cut : cuts) {
@@ -27,7 +25,7 @@ Stops flush_points(size_t size, std::vector<size_t> cuts, size_t sync_every) {
 
 // Runs an initialised encoder over input, handing it over up to each stop
 // with the stop's action, and ends it.
-Bytes run(lzma_stream &s, const Bytes &input, const Stops &stops) {
+Bytes run(lzma_stream &s, const Bytes &input, const EncoderStops &stops) {
   Bytes out(input.size() * 2 + 65536 + 64 * stops.size());
   s.next_out = out.data();
   s.avail_out = out.size();
@@ -68,15 +66,24 @@ Bytes lzma2_encode(const Bytes &input, const Lzma2Options &options) {
   return run(s, input, flush_points(input.size(), {}, options.sync_every));
 }
 
-Bytes xz_encode(const Bytes &input, bool arm, Check check, std::vector<size_t> cuts,
-                size_t sync_every) {
-  lzma_options_lzma lzma = lzma2_options(64 * 1024);
+Bytes xz_encode(const Bytes &input, const XzEncoding &encoding, const EncoderStops &stops) {
+  lzma_options_lzma lzma = lzma2_options(encoding.dict_size);
+  lzma.lc = encoding.lc;
+  lzma.lp = encoding.lp;
+  lzma.pb = encoding.pb;
   lzma_filter filters[3] = {{LZMA_FILTER_ARM, nullptr}, {LZMA_FILTER_LZMA2, &lzma},
                             {LZMA_VLI_UNKNOWN, nullptr}};
   lzma_stream s = LZMA_STREAM_INIT;
-  if (lzma_stream_encoder(&s, arm ? filters : filters + 1,
-                          check == Check::crc32 ? LZMA_CHECK_CRC32 : LZMA_CHECK_NONE) != LZMA_OK) {
+  if (lzma_stream_encoder(&s, encoding.arm ? filters : filters + 1, encoding.check) != LZMA_OK) {
     throw std::runtime_error("lzma_stream_encoder");
   }
-  return run(s, input, flush_points(input.size(), std::move(cuts), sync_every));
+  return run(s, input, stops);
+}
+
+Bytes xz_encode(const Bytes &input, bool arm, Check check, std::vector<size_t> cuts,
+                size_t sync_every) {
+  XzEncoding encoding;
+  encoding.arm = arm;
+  encoding.check = check == Check::crc32 ? LZMA_CHECK_CRC32 : LZMA_CHECK_NONE;
+  return xz_encode(input, encoding, flush_points(input.size(), std::move(cuts), sync_every));
 }

@@ -22,7 +22,8 @@ add_dependencies(xz_stream_fixtures_test xz_stream_fixtures)
 # Debian's i386 liblzma.
 set(XZ_HOST32_LIBLZMA ${VELTO_DEPS_DIR}/i386-liblzma/root/usr/lib/i386-linux-gnu/liblzma.a)
 velto_add_test(xz_stream_fixtures_test32 HOST32
-  SOURCES stream_fixtures_test.cpp single_call.cpp test_heap.cpp corpus.cpp ${VELTO_XZ_SOURCES}
+  SOURCES stream_fixtures_test.cpp single_call.cpp liblzma_reference.cpp test_heap.cpp corpus.cpp
+          ${VELTO_XZ_SOURCES}
   LIBS ${XZ_HOST32_LIBLZMA})
 target_compile_definitions(xz_stream_fixtures_test32 PRIVATE
   STREAM_FIXTURES_DIR="${XZ_STREAM_FIXTURES_DIR}")

@@ -16,6 +16,7 @@
 #include <vector>
 
 #include "tests/xz/corpus_files.h"
+#include "tests/xz/liblzma_encoders.h"
 #include "tools/mkimage/compress_kernel.h"
 
 namespace {
@@ -24,37 +25,24 @@ struct LiteralContext {
   uint32_t lc, lp, pb;
 };
 
-// LZMA2 at preset 6 with the given literal context; a sync flush (which
-// ends the LZMA2 chunk) after each of `pieces` but the last.
+// LZMA2 at preset 6 (its 8 MiB dictionary) with the given literal context;
+// a sync flush (which ends the LZMA2 chunk) after each of `pieces` but the
+// last.
 Bytes encode(const std::vector<Bytes> &pieces, LiteralContext context,
              lzma_check check = LZMA_CHECK_CRC32) {
-  lzma_options_lzma lzma2;
-  if (lzma_lzma_preset(&lzma2, 6)) throw std::runtime_error("liblzma has no preset 6");
-  lzma2.lc = context.lc;
-  lzma2.lp = context.lp;
-  lzma2.pb = context.pb;
-  lzma_filter filters[] = {{LZMA_FILTER_LZMA2, &lzma2}, {LZMA_VLI_UNKNOWN, nullptr}};
-  lzma_stream stream = LZMA_STREAM_INIT;
-  if (lzma_stream_encoder(&stream, filters, check) != LZMA_OK)
-    throw std::runtime_error("liblzma refused the LZMA2 options");
-  Bytes out;
-  uint8_t buffer[65536];
+  XzEncoding encoding;
+  encoding.check = check;
+  encoding.dict_size = 8 << 20;
+  encoding.lc = context.lc;
+  encoding.lp = context.lp;
+  encoding.pb = context.pb;
+  Bytes input;
+  EncoderStops stops;
   for (size_t i = 0; i < pieces.size(); ++i) {
-    stream.next_in = pieces[i].data();
-    stream.avail_in = pieces[i].size();
-    lzma_action action = i + 1 == pieces.size() ? LZMA_FINISH : LZMA_SYNC_FLUSH;
-    lzma_ret ret;
-    do {
-      stream.next_out = buffer;
-      stream.avail_out = sizeof buffer;
-      ret = lzma_code(&stream, action);
-      out.insert(out.end(), buffer, buffer + (sizeof buffer - stream.avail_out));
-    } while (ret == LZMA_OK);
-    // Both a finished stream and a completed flush end with LZMA_STREAM_END.
-    if (ret != LZMA_STREAM_END) throw std::runtime_error("XZ encoding failed");
+    input.insert(input.end(), pieces[i].begin(), pieces[i].end());
+    stops.push_back({input.size(), i + 1 == pieces.size() ? LZMA_FINISH : LZMA_SYNC_FLUSH});
   }
-  lzma_end(&stream);
-  return out;
+  return xz_encode(input, encoding, stops);
 }
 
 void write_stream(const std::string &dir, const std::string &name, const Bytes &stream) {

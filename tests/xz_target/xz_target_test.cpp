@@ -24,6 +24,7 @@
 #include "tests/harness/scratch_directory.h"
 #include "tests/harness/semihosting_program.h"
 #include "tests/xz/corpus.h"
+#include "tests/xz/liblzma_reference.h"
 #include "tests/xz_target/corpus_blob.h"
 
 namespace {
@@ -41,7 +42,7 @@ struct Stream {
 constexpr size_t kMaxOutput = size_t{64} << 20;
 
 // liblzma's verdict on the bytes as one whole stream with nothing after it.
-bool liblzma_reference(const Bytes &data, Bytes &output) {
+bool liblzma_verdict(const Bytes &data, Bytes &output) {
   lzma_stream stream = LZMA_STREAM_INIT;
   if (lzma_stream_decoder(&stream, UINT64_MAX, 0) != LZMA_OK)
     throw std::runtime_error("liblzma has no stream decoder");
@@ -62,48 +63,6 @@ bool liblzma_reference(const Bytes &data, Bytes &output) {
   bool accepted = ret == LZMA_STREAM_END && stream.avail_in == 0;
   lzma_end(&stream);
   return accepted;
-}
-
-// Whether a stream that liblzma accepted keeps to what the boot program's
-// decoder is made for: check None or CRC32, and in every block LZMA2 alone
-// or behind the Arm filter at start offset 0. Read with liblzma.
-bool within_decoder_features(const Bytes &data) {
-  lzma_stream_flags header, footer;
-  const uint8_t *footer_bytes = data.data() + data.size() - LZMA_STREAM_HEADER_SIZE;
-  if (lzma_stream_header_decode(&header, data.data()) != LZMA_OK ||
-      lzma_stream_footer_decode(&footer, footer_bytes) != LZMA_OK)
-    throw std::runtime_error("liblzma cannot read the headers of a stream it decoded");
-  if (header.check != LZMA_CHECK_NONE && header.check != LZMA_CHECK_CRC32) return false;
-  lzma_index *index = nullptr;
-  uint64_t memlimit = UINT64_MAX;
-  size_t pos = data.size() - LZMA_STREAM_HEADER_SIZE - footer.backward_size;
-  if (lzma_index_buffer_decode(&index, &memlimit, nullptr, data.data(), &pos,
-                               data.size() - LZMA_STREAM_HEADER_SIZE) != LZMA_OK)
-    throw std::runtime_error("liblzma cannot read the index of a stream it decoded");
-  lzma_index_iter iter;
-  lzma_index_iter_init(&iter, index);
-  bool within = true;
-  while (within && !lzma_index_iter_next(&iter, LZMA_INDEX_ITER_BLOCK)) {
-    const uint8_t *block_header = data.data() + iter.block.compressed_stream_offset;
-    lzma_filter filters[LZMA_FILTERS_MAX + 1];
-    lzma_block block{};
-    block.check = header.check;
-    block.filters = filters;
-    block.header_size = lzma_block_header_size_decode(block_header[0]);
-    if (lzma_block_header_decode(&block, nullptr, block_header) != LZMA_OK)
-      throw std::runtime_error("liblzma cannot read a block header of a stream it decoded");
-    size_t count = 0;
-    while (filters[count].id != LZMA_VLI_UNKNOWN) ++count;
-    auto arm_at_zero = [](const lzma_filter &f) {
-      auto *options = static_cast<const lzma_options_bcj *>(f.options);
-      return f.id == LZMA_FILTER_ARM && (options == nullptr || options->start_offset == 0);
-    };
-    within = filters[count - 1].id == LZMA_FILTER_LZMA2 &&
-             (count == 1 || (count == 2 && arm_at_zero(filters[0])));
-    for (size_t i = 0; i < count; ++i) free(filters[i].options);
-  }
-  lzma_index_end(index, nullptr);
-  return within;
 }
 
 // The stream a corpus file holds, if any (see the top of the file).
@@ -136,7 +95,8 @@ std::vector<Stream> load_corpus(const std::vector<std::string> &folders, size_t 
         continue;
       }
       s.name = fs::path(folder).filename().string() + "/" + file.filename().string();
-      s.accept = liblzma_reference(s.data, s.output) && within_decoder_features(s.data);
+      s.accept = liblzma_verdict(s.data, s.output) &&
+                 !needs_missing_option(s.data.data(), s.data.size());
       streams.push_back(std::move(s));
       ++found;
     }
