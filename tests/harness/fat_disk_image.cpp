@@ -76,3 +76,7 @@ QemuBoot aavmf_shell_boot(const std::string &image_path) {
   boot.serial_input = {{"to skip", "x"}};
   return boot;
 }
+
+std::string startup_script_then_off(const std::string &command) {
+  return command + "\r\n" + SHELL_SWITCH_OFF + "\r\n";
+}

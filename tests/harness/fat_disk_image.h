@@ -29,3 +29,9 @@ std::vector<std::string> fat_disk_qemu_args(const std::string &image_path);
 // without a splash wait, and the shell's five-second countdown before
 // startup.nsh cut short by a key.
 QemuBoot aavmf_shell_boot(const std::string &image_path);
+
+// A startup.nsh that runs `command`, then switches the firmware off (which
+// ends QEMU): the script's second line shows that the command gave the
+// shell control back.
+std::string startup_script_then_off(const std::string &command);
+constexpr char SHELL_SWITCH_OFF[] = "reset -s";

@@ -64,18 +64,6 @@ std::string refusal(const KernelCase &k) {
          " zero-initialised), more than the " + std::to_string(ROOM) + " bytes reserved for it";
 }
 
-// The refusal, then the shell again; nothing of the kernel was started.
-void expect_refused(const QemuRun &run, const KernelCase &k) {
-  ASSERT_EQ(run.outcome, QemuOutcome::no_report) << run.describe();
-  const size_t refused = run.serial.find(refusal(k));
-  ASSERT_NE(refused, std::string::npos) << run.serial;
-  const size_t relocate = run.serial.find("EFI stub: ERROR: Failed to relocate kernel", refused);
-  EXPECT_NE(relocate, std::string::npos) << run.serial;
-  EXPECT_EQ(run.serial.find("Exiting boot services"), std::string::npos) << run.serial;
-  // The shell got control back and went on with the script.
-  EXPECT_NE(run.serial.find("reset -s", relocate), std::string::npos) << run.serial;
-}
-
 struct Boot {
   const KernelCase *kernel;
   QemuBoot boot;
@@ -101,7 +89,7 @@ TEST(UefiKernelSizeBoot, AKernelBootsExactlyWhenItFitsItsReserve) {
       // QEMU holds a disk for writing: one for each boot.
       const std::string disk =
           (scratch.path() / (std::string(k.name) + "-" + std::to_string(memory) + ".img")).string();
-      make_fat_disk_image(disk, {{"velto.efi", image}}, std::string(COMMAND) + "\r\nreset -s\r\n");
+      make_fat_disk_image(disk, {{"velto.efi", image}}, startup_script_then_off(COMMAND));
       QemuBoot boot = aavmf_shell_boot(disk);
       boot.machine.memory_mib = memory;
       boots.push_back({&k, boot, {}});
@@ -116,7 +104,7 @@ TEST(UefiKernelSizeBoot, AKernelBootsExactlyWhenItFitsItsReserve) {
     if (fits(k))
       expect_uefi_boot(run, b.boot, {"svc-mmu-on", "EDK_II", COMMAND, RuntimeLayout::window});
     else
-      expect_refused(run, k);
+      expect_refused_from_shell(run, refusal(k), "EFI stub: ERROR: Failed to relocate kernel");
   }
 }
 

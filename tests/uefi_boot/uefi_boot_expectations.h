@@ -15,6 +15,7 @@
 #include <string>
 
 #include "tests/cache/identity_map_model.h"
+#include "tests/harness/fat_disk_image.h"
 #include "tests/harness/qemu_boot.h"
 #include "tests/uefi_boot/uefi_boot_fixtures.h"
 
@@ -48,6 +49,20 @@ inline bool mmu_on_state(const std::string &state) {
 }
 
 }  // namespace uefi_boot_detail
+
+// A boot that the road refused, started by startup_script_then_off:
+// `refusal`, then the entry's own `abort` message, nothing that leaves boot
+// services, and the shell back at the script's next line.
+inline void expect_refused_from_shell(const QemuRun &run, const std::string &refusal,
+                                      const std::string &abort) {
+  ASSERT_EQ(run.outcome, QemuOutcome::no_report) << run.describe();
+  const size_t refused = run.serial.find(refusal);
+  ASSERT_NE(refused, std::string::npos) << run.serial;
+  const size_t aborted = run.serial.find(abort, refused);
+  ASSERT_NE(aborted, std::string::npos) << run.serial;
+  EXPECT_EQ(run.serial.find("Exiting boot services"), std::string::npos) << run.serial;
+  EXPECT_NE(run.serial.find(SHELL_SWITCH_OFF, aborted), std::string::npos) << run.serial;
+}
 
 inline void expect_uefi_boot(const QemuRun &run, const QemuBoot &boot, const UefiBootExpected &want) {
   using namespace uefi_boot_detail;

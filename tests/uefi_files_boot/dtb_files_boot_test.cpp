@@ -15,28 +15,10 @@
 #include "tests/harness/qemu_boot.h"
 #include "tests/harness/scratch_directory.h"
 #include "tests/legacy_boot/boot_image_fixtures.h"
+#include "tests/uefi_boot/uefi_boot_expectations.h"
 #include "tests/uefi_files_boot/files_boot_fixtures.h"
 
 namespace {
-
-// The image with the given load options, then the firmware switched off,
-// which ends QEMU when the image returns to the shell.
-std::string startup_script(const std::string &options) {
-  return "fs0:\\velto.efi " + options + "\r\nreset -s\r\n";
-}
-
-// The item's refusal, then the loader's, and the shell again.
-void expect_refused(const QemuRun &run, const std::string &message) {
-  ASSERT_EQ(run.outcome, QemuOutcome::no_report) << run.describe();
-  const size_t refused = run.serial.find(message);
-  const size_t load = run.serial.find("EFI stub: ERROR: Failed to load device tree!");
-  ASSERT_NE(refused, std::string::npos) << run.serial;
-  ASSERT_NE(load, std::string::npos) << run.serial;
-  EXPECT_LT(refused, load);
-  EXPECT_EQ(run.serial.find("Exiting boot services"), std::string::npos) << run.serial;
-  // The shell went on with the script's next line.
-  EXPECT_NE(run.serial.find("reset -s", load), std::string::npos) << run.serial;
-}
 
 class UefiDtbFilesBoot : public ::testing::Test {
  protected:
@@ -53,7 +35,7 @@ class UefiDtbFilesBoot : public ::testing::Test {
                       const std::string &disk_image) {
     std::vector<FatDiskFile> files = trees;
     files.push_back({"velto.efi", boot_image_of_test_kernel()});
-    make_fat_disk_image(disk_image, files, startup_script(options));
+    make_fat_disk_image(disk_image, files, startup_script_then_off("fs0:\\velto.efi " + options));
     return aavmf_shell_boot(disk_image);
   }
 
@@ -116,7 +98,7 @@ TEST_F(UefiDtbFilesBoot, AnItemThatIsNoFileReturnsToTheFirmware) {
     const Case &c = cases[i];
     SCOPED_TRACE(c.name);
     const QemuRun run = runs[i].get();
-    expect_refused(run, c.message);
+    expect_refused_from_shell(run, c.message, "EFI stub: ERROR: Failed to load device tree!");
   }
 }
 
